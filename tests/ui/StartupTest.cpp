@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -16,10 +17,12 @@
 
 #include "base/Directories.h"
 #include "base/Settings.h"
+#include "records/Database.h"
 #include "course/OpenCourse.h"
 #include "dosing/FactorFile.h"
 #include "support/WindowFixture.h"
 #include "ui/DisclaimerDialog.h"
+#include "ui/DatabaseSetting.h"
 #include "ui/Startup.h"
 #include "ui/widgets/DatePicker.h"
 #include "ui/widgets/ScheduleGrid.h"
@@ -51,6 +54,8 @@ class StartupTest : public ::testing::Test {
   }
   void TearDown() override {
     dialogs::setHook({});
+    dialogs::setChoiceHook({});
+    ui::setDatabaseSettingChooser({});
     QDir::setCurrent(previousDir_);
   }
 
@@ -214,7 +219,19 @@ TEST_F(StartupTest, DoubleClickAppliesTheDirectoryAndStoresItOnlyWithCtrl) {
     EXPECT_EQ(DBDir, "/data/uvb-one");
     EXPECT_FALSE(settings::readDBDir().has_value());  // nothing stored
 
+    // With Ctrl the setting's dialog offers a folder or the server; Cancel changes nothing.
     directory->setText("/data/uvb-two");
+    std::optional<QString> answer;
+    QString offered;
+    ui::setDatabaseSettingChooser([&](QWidget*, const QString& current, bool) {
+      offered = current;
+      return answer;
+    });
+    QTest::mouseDClick(directory, Qt::LeftButton, Qt::ControlModifier);
+    EXPECT_EQ(offered, "/data/uvb-two");
+    EXPECT_EQ(DBDir, "/data/uvb-one");
+    EXPECT_FALSE(settings::readDBDir().has_value());
+    answer = "/data/uvb-two";
     QTest::mouseDClick(directory, Qt::LeftButton, Qt::ControlModifier);
     EXPECT_EQ(DBDir, "/data/uvb-two");
     EXPECT_EQ(settings::readDBDir().value_or(""), "/data/uvb-two");
@@ -223,6 +240,90 @@ TEST_F(StartupTest, DoubleClickAppliesTheDirectoryAndStoresItOnlyWithCtrl) {
   const Program next = started();  // the next start reads the stored value
   EXPECT_EQ(DBDir, "/data/uvb-two");
   EXPECT_EQ(next.find<QLineEdit>(names::EdtDBDir)->text(), "/data/uvb-two");
+}
+
+// The first start of an installed program, with no database set at all: the user chooses where
+// the patients are kept, and the choice is the setting from then on.
+TEST_F(StartupTest, TheFirstStartAsksWhereThePatientDatabaseIs) {
+  qputenv("XDG_DATA_HOME", dir_.filePath("home-data").toUtf8());
+  int choice = -1;
+  std::vector<dialogs::Box> asked;
+  dialogs::setChoiceHook([&](const dialogs::Box& box) {
+    asked.push_back(box);
+    return choice;
+  });
+  {  // Cancel: no connection, nothing stored.
+    Program p = started();
+    ui::connectDatabase(*p.course, p.window.get());
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].choices, QStringList({"Create in my data folder", "Choose a folder...", "Use the server..."}));
+    EXPECT_FALSE(p.course->connected());
+    EXPECT_FALSE(settings::readDBDir().has_value());
+  }
+  {  // A new database in the user's data folder, kept as the setting.
+    choice = 0;
+    Program p = started();
+    ui::connectDatabase(*p.course, p.window.get());
+    EXPECT_TRUE(p.course->connected());
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    EXPECT_TRUE(folder.startsWith(dir_.filePath("home-data"))) << folder.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(records::databasePath(folder)));
+    EXPECT_EQ(settings::readDBDir().value_or(""), folder);
+    EXPECT_EQ(p.find<QLineEdit>(names::EdtDBDir)->text(), folder);
+  }
+  {  // The next start opens it without asking.
+    DBDir.clear();
+    Program p = started();
+    ui::connectDatabase(*p.course, p.window.get());
+    EXPECT_TRUE(p.course->connected());
+    EXPECT_EQ(asked.size(), 2u);
+  }
+}
+
+// The department's server chosen at the first start: kept without the password typed into it, and
+// a server that cannot be reached is named with its reason; the program goes on without records.
+TEST_F(StartupTest, AServerThatCannotBeReachedIsNamedAndTheProgramGoesOn) {
+  dialogs::setChoiceHook([](const dialogs::Box&) { return 2; });
+  bool serverFirst = false;
+  ui::setDatabaseSettingChooser([&](QWidget*, const QString&, bool preferServer) -> std::optional<QString> {
+    serverFirst = preferServer;
+    return settings::withoutPassword("postgresql://clinic:secret@127.0.0.1:1/halcyra?connect_timeout=3");
+  });
+  Program p = started();
+  ui::connectDatabase(*p.course, p.window.get());
+  EXPECT_TRUE(serverFirst);
+  EXPECT_FALSE(p.course->connected());
+  EXPECT_FALSE(settings::readDBDir().value_or("").contains("secret"));
+  ASSERT_FALSE(boxes_.empty());
+  EXPECT_EQ(boxes_.back().caption, "Database server not reached");
+  EXPECT_TRUE(boxes_.back().text.contains("127.0.0.1")) << boxes_.back().text.toStdString();
+  EXPECT_TRUE(boxes_.back().text.contains("starts without patient records"));
+}
+
+// The setting's dialog takes an existing folder or a readable server address, and never keeps a
+// password typed into the address.
+TEST_F(StartupTest, TheDatabaseSettingIsAnExistingFolderOrAServerAddress) {
+  struct Case { bool server; QString typed; bool accepted; QString setting; };
+  const QString folder = dir_.filePath("elsewhere");
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const Case cases[] = {
+      {false, folder, true, folder},
+      {false, dir_.filePath("missing"), false, {}},
+      {true, "postgresql://clinic:secret@db.example.org/halcyra?sslmode=require", true,
+       "postgresql://clinic@db.example.org/halcyra?sslmode=require"},
+      {true, "postgresql://db.example.org/halcyra?nosuchsetting=1", false, {}},
+      {true, "/not/an/address", false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed.toStdString());
+    ui::DatabaseSettingDialog dialog(QString(), c.server);
+    widgetNamed<QLineEdit>(&dialog, c.server ? names::DatabaseServer : names::DatabaseFolder)->setText(c.typed);
+    dialog.accept();
+    EXPECT_EQ(dialog.result() == QDialog::Accepted, c.accepted);
+    if (c.accepted) {
+      EXPECT_EQ(dialog.setting(), c.setting);
+    }
+  }
 }
 
 }  // namespace
