@@ -17,6 +17,7 @@
 
 #include "base/Directories.h"
 #include "base/Settings.h"
+#include "records/StoreLocation.h"
 #include "records/Database.h"
 #include "course/OpenCourse.h"
 #include "dosing/FactorFile.h"
@@ -255,6 +256,33 @@ TEST_F(StartupTest, DoubleClickAppliesTheDirectoryAndStoresItOnlyWithCtrl) {
   EXPECT_EQ(next.find<QLineEdit>(names::EdtDBDir)->text(), "/data/uvb-two");
 }
 
+// A server address that names a weaker TLS mode than verify-full for a server over the network is
+// warned about below the setting, saying what it leaves open; any other setting shows no warning.
+TEST_F(StartupTest, TheAboutTabWarnsOfAWeakTlsMode) {
+  const Program p = started();
+  auto* directory = p.find<QLineEdit>(names::EdtDBDir);
+  auto* warning = p.find<QLabel>(names::DatabaseTlsWarning);
+  struct Case {
+    const char* setting;
+    const char* warned;  // nullptr: no warning
+  };
+  const Case cases[] = {
+      {"postgresql://ward1@db.hospital.example/halcyra?sslmode=require", "another machine could pose as the server"},
+      {"postgresql://ward1@db.hospital.example/halcyra?sslmode=disable", "may not be encrypted"},
+      {"postgresql://ward1@db.hospital.example/halcyra", nullptr},
+      {"postgresql://ward1@127.0.0.1/halcyra?sslmode=disable", nullptr},
+      {"/data/uvb-one", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.setting);
+    ui::setDatabaseSettingChooser([&](QWidget*, const QString&, bool) { return std::optional<QString>(c.setting); });
+    QTest::mouseDClick(directory, Qt::LeftButton, Qt::ControlModifier);
+    EXPECT_EQ(directory->text(), c.setting);
+    EXPECT_EQ(!warning->isHidden(), c.warned != nullptr);
+    if (c.warned) EXPECT_TRUE(warning->text().contains(QLatin1String(c.warned))) << warning->text().toStdString();
+  }
+}
+
 // The first start of an installed program, with no database set at all: the user chooses where
 // the patients are kept, and the choice is the setting from then on.
 TEST_F(StartupTest, TheFirstStartAsksWhereThePatientDatabaseIs) {
@@ -300,7 +328,7 @@ TEST_F(StartupTest, AServerThatCannotBeReachedIsNamedAndTheProgramGoesOn) {
   bool serverFirst = false;
   ui::setDatabaseSettingChooser([&](QWidget*, const QString&, bool preferServer) -> std::optional<QString> {
     serverFirst = preferServer;
-    return settings::withoutPassword("postgresql://clinic:secret@127.0.0.1:1/halcyra?connect_timeout=3");
+    return records::parseStoreLocation("postgresql://clinic:secret@127.0.0.1:1/halcyra?connect_timeout=3").setting;
   });
   Program p = started();
   ui::connectDatabase(*p.course, p.window.get());
