@@ -51,8 +51,6 @@ class StartupTest : public ::testing::Test {
     dosing::writeFactorFile(QDir(startDir_).filePath("UVB_Factors.Dat"), tables);
     previousDir_ = QDir::currentPath();
     QDir::setCurrent(startDir_);
-    StartDir = startDir_;
-    DBDir.clear();
     dialogs::setHook([this](const dialogs::Box& box) {
       boxes_.push_back(box);
       return QMessageBox::Ok;
@@ -67,17 +65,19 @@ class StartupTest : public ::testing::Test {
 
   // The program's start: the calibration, the open course, the main window.
   struct Program {
+    // The database setting of this start, as main holds it; it outlives the window.
+    std::unique_ptr<settings::DatabaseSetting> database = std::make_unique<settings::DatabaseSetting>();
     std::unique_ptr<course::OpenCourse> course;
     std::unique_ptr<ui::MainWindow> window;
     template <class T = QWidget>
     T* find(const char* name) const { return widgetNamed<T>(window.get(), name); }
   };
   Program started() {
-    const std::optional<FactorTables> tables = ui::readCalibration(nullptr);
+    const std::optional<FactorTables> tables = ui::readCalibration(nullptr, startDir_);
     EXPECT_TRUE(tables.has_value());
     Program p;
     p.course = std::make_unique<course::OpenCourse>(tables.value_or(FactorTables{}));
-    p.window = std::make_unique<ui::MainWindow>(*p.course);
+    p.window = std::make_unique<ui::MainWindow>(*p.course, *p.database, startDir_);
     return p;
   }
 
@@ -89,7 +89,7 @@ class StartupTest : public ::testing::Test {
 
 TEST_F(StartupTest, MissingFactorFileIsReportedByItsFullPathAndStopsStartUp) {
   QFile::remove(QDir(startDir_).filePath("UVB_Factors.Dat"));
-  EXPECT_FALSE(ui::readCalibration(nullptr).has_value());
+  EXPECT_FALSE(ui::readCalibration(nullptr, startDir_).has_value());
   ASSERT_EQ(boxes_.size(), 1u);
   const QString expected = "Cannot open file \"" + QDir(startDir_).absoluteFilePath("UVB_Factors.Dat") + "\".";
   EXPECT_TRUE(boxes_[0].text.startsWith(expected)) << boxes_[0].text.toStdString();
@@ -104,7 +104,7 @@ TEST_F(StartupTest, ACalibrationWithAValueNoCalibrationHasIsRefusedNamingTheValu
   tables.Average[0] = std::numeric_limits<double>::quiet_NaN();
   const QString file = QDir(startDir_).filePath("UVB_Factors.Dat");
   dosing::writeFactorFile(file, tables);
-  EXPECT_FALSE(ui::readCalibration(nullptr).has_value());
+  EXPECT_FALSE(ui::readCalibration(nullptr, startDir_).has_value());
   ASSERT_EQ(boxes_.size(), 1u);
   EXPECT_EQ(boxes_[0].kind, dialogs::Kind::Error);
   EXPECT_TRUE(boxes_[0].text.startsWith("The dose factor file \"" + file + "\" cannot be a calibration: Average, "
@@ -195,8 +195,9 @@ TEST_F(StartupTest, FirstStateShowsThePatientListAndAnEmptySchedule) {
 }
 
 TEST_F(StartupTest, AWindowOnTheScreenBeforeItsPanelsShowsThemWhenBuilt) {
-  course::OpenCourse course(ui::readCalibration(nullptr).value_or(FactorTables{}));
-  ui::MainWindow window(course, ui::MainWindow::Contents::AfterShow);
+  course::OpenCourse course(ui::readCalibration(nullptr, startDir_).value_or(FactorTables{}));
+  settings::DatabaseSetting database;
+  ui::MainWindow window(course, database, startDir_, ui::MainWindow::Contents::AfterShow);
   window.show();
   EXPECT_EQ(window.findChild<QTabWidget*>(), nullptr) << "the bare window first";
   window.buildContents();
@@ -300,7 +301,7 @@ TEST_F(StartupTest, DoubleClickAppliesTheDirectoryAndStoresItOnlyWithCtrl) {
     auto* directory = p.find<QLineEdit>(names::EdtDBDir);
     directory->setText("/data/uvb-one");
     QTest::mouseDClick(directory, Qt::LeftButton);
-    EXPECT_EQ(DBDir, "/data/uvb-one");
+    EXPECT_EQ(p.database->value(), "/data/uvb-one");
     EXPECT_FALSE(settings::readDBDir().has_value());  // nothing stored
 
     // With Ctrl the setting's dialog offers a folder or the server; Cancel changes nothing.
@@ -313,16 +314,15 @@ TEST_F(StartupTest, DoubleClickAppliesTheDirectoryAndStoresItOnlyWithCtrl) {
     });
     QTest::mouseDClick(directory, Qt::LeftButton, Qt::ControlModifier);
     EXPECT_EQ(offered, "/data/uvb-two");
-    EXPECT_EQ(DBDir, "/data/uvb-one");
+    EXPECT_EQ(p.database->value(), "/data/uvb-one");
     EXPECT_FALSE(settings::readDBDir().has_value());
     answer = "/data/uvb-two";
     QTest::mouseDClick(directory, Qt::LeftButton, Qt::ControlModifier);
-    EXPECT_EQ(DBDir, "/data/uvb-two");
+    EXPECT_EQ(p.database->value(), "/data/uvb-two");
     EXPECT_EQ(settings::readDBDir().value_or(""), "/data/uvb-two");
   }
-  DBDir.clear();
   const Program next = started();  // the next start reads the stored value
-  EXPECT_EQ(DBDir, "/data/uvb-two");
+  EXPECT_EQ(next.database->value(), "/data/uvb-two");
   EXPECT_EQ(next.find<QLineEdit>(names::EdtDBDir)->text(), "/data/uvb-two");
 }
 
@@ -349,7 +349,9 @@ TEST_F(StartupTest, TheAboutTabWarnsOfAWeakTlsMode) {
     QTest::mouseDClick(directory, Qt::LeftButton, Qt::ControlModifier);
     EXPECT_EQ(directory->text(), c.setting);
     EXPECT_EQ(!warning->isHidden(), c.warned != nullptr);
-    if (c.warned) EXPECT_TRUE(warning->text().contains(QLatin1String(c.warned))) << warning->text().toStdString();
+    if (c.warned) {
+      EXPECT_TRUE(warning->text().contains(QLatin1String(c.warned))) << warning->text().toStdString();
+    }
   }
 }
 
@@ -365,7 +367,7 @@ TEST_F(StartupTest, TheFirstStartAsksWhereThePatientDatabaseIs) {
   });
   {  // Cancel: no connection, nothing stored.
     Program p = started();
-    ui::connectDatabase(*p.course, p.window.get());
+    ui::connectDatabase(*p.course, *p.database, p.window.get());
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].choices, QStringList({"Create in my data folder", "Choose a folder...", "Use the server..."}));
     EXPECT_FALSE(p.course->connected());
@@ -374,7 +376,7 @@ TEST_F(StartupTest, TheFirstStartAsksWhereThePatientDatabaseIs) {
   {  // A new database in the user's data folder, kept as the setting.
     choice = 0;
     Program p = started();
-    ui::connectDatabase(*p.course, p.window.get());
+    ui::connectDatabase(*p.course, *p.database, p.window.get());
     EXPECT_TRUE(p.course->connected());
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     EXPECT_TRUE(folder.startsWith(dir_.filePath("home-data"))) << folder.toStdString();
@@ -383,9 +385,8 @@ TEST_F(StartupTest, TheFirstStartAsksWhereThePatientDatabaseIs) {
     EXPECT_EQ(p.find<QLineEdit>(names::EdtDBDir)->text(), folder);
   }
   {  // The next start opens it without asking.
-    DBDir.clear();
     Program p = started();
-    ui::connectDatabase(*p.course, p.window.get());
+    ui::connectDatabase(*p.course, *p.database, p.window.get());
     EXPECT_TRUE(p.course->connected());
     EXPECT_EQ(asked.size(), 2u);
   }
@@ -401,7 +402,7 @@ TEST_F(StartupTest, AServerThatCannotBeReachedIsNamedAndTheProgramGoesOn) {
     return records::parseStoreLocation("postgresql://clinic:secret@127.0.0.1:1/halcyra?connect_timeout=3").setting;
   });
   Program p = started();
-  ui::connectDatabase(*p.course, p.window.get());
+  ui::connectDatabase(*p.course, *p.database, p.window.get());
   EXPECT_TRUE(serverFirst);
   EXPECT_FALSE(p.course->connected());
   EXPECT_FALSE(settings::readDBDir().value_or("").contains("secret"));
