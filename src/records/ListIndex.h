@@ -1,0 +1,94 @@
+#pragma once
+// The searched columns of a large list (the patients) kept compact beside the held rows, so that a
+// search over a million rows is a tight pass over plain arrays rather than a call and a QVariant
+// per row.
+//
+// Text is kept letter-case folded (each character folded on its own, as Qt's case-insensitive
+// comparisons fold), a null as the empty text. A key column is kept as one run of characters per
+// row; any other text column as the number of its distinct value, so that a search for a part of
+// a surname looks at each distinct surname once. A whole-number column is kept as its value, null
+// apart.
+//
+// The index follows the rows: one row set, appended or removed costs what that row costs; rows
+// re-ordered (others added and removed patients) are copied across, not folded again.
+
+#include <QHash>
+#include <QString>
+#include <QVariant>
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace records {
+
+struct TableDef;
+
+// Folds the letter case of each character as Qt's case-insensitive comparisons do.
+QString foldedText(QStringView text);
+
+class ListIndex {
+ public:
+  using Row = std::vector<QVariant>;
+
+  ListIndex() = default;
+  // The searched columns of `table`: its held text and whole-number columns, by their slot in a
+  // held row.
+  explicit ListIndex(const TableDef& table);
+
+  bool empty() const { return size_ == 0; }
+  std::size_t size() const { return size_; }
+
+  void clear();
+  void append(const Row& held);
+  void set(std::size_t row, const Row& held);
+  void erase(std::size_t row);
+  // Row `row` of `other` (same columns, same dictionaries moved in) appended.
+  void appendFrom(const ListIndex& other, std::size_t row);
+  // An empty index with the columns and the distinct texts of this one (moved out of it).
+  ListIndex takeForRebuild();
+
+  // Clears keep[r] for each row whose column `column` (a table column) does not begin with, or does
+  // not contain, the folded text `part`; an empty part keeps every row.
+  enum class Match { Prefix, Part };
+  void keepText(int column, const QString& foldedPart, Match match, std::vector<char>& keep) const;
+  // Calls keep[r] = keep[r] && test(value or nullopt) over the whole-number column `column`.
+  template <typename Test>
+  void keepWhole(int column, Test test, std::vector<char>& keep) const;
+  bool hasColumn(int column) const { return find(column) != nullptr; }
+
+ private:
+  struct Column {
+    int column = -1;  // in the table
+    int slot = -1;    // in a held row
+    enum Kind { Runs, Distinct, Whole } kind = Whole;
+    // Runs: the folded text of each row in `chars` from begin[r], length len[r].
+    std::vector<char16_t> chars;
+    std::vector<std::uint32_t> begin;
+    std::vector<std::uint16_t> len;
+    // Distinct: the number of each row's folded text in `texts`.
+    std::vector<std::uint32_t> ids;
+    std::vector<QString> texts;
+    QHash<QString, std::uint32_t> numberOf;
+    // Whole: the value of each row, and whether it is null.
+    std::vector<qint64> values;
+    std::vector<char> nulls;
+  };
+  const Column* find(int column) const;
+  static void put(Column& c, std::size_t row, const QVariant& value, bool appending);
+
+  std::vector<Column> columns_;
+  std::size_t size_ = 0;
+};
+
+template <typename Test>
+void ListIndex::keepWhole(int column, Test test, std::vector<char>& keep) const {
+  const Column* c = find(column);
+  if (!c) return;
+  const std::size_t n = std::min(keep.size(), size_);
+  for (std::size_t r = 0; r < n; ++r) {
+    if (keep[r]) keep[r] = test(c->nulls[r] ? std::optional<qint64>() : std::optional<qint64>(c->values[r]));
+  }
+}
+
+}  // namespace records
