@@ -301,6 +301,19 @@ void Connection::scan(const QString& sql, const std::vector<const ColumnDef*>& c
   }
 }
 
+void Connection::scanViews(const QString& sql, const std::vector<const ColumnDef*>& columns, int page,
+                           const std::function<void(const ValueView*)>& each, const QString& action) {
+  StoreBackend& b = backend(action);
+  try {
+    b.scanViews(sql, columns, page, [&](const ValueView* row) {
+      ++rowsRead_;
+      each(row);
+    });
+  } catch (const StoreRefusal& e) {
+    fail(action, e.text);
+  }
+}
+
 void Connection::script(const QString& sql, const QString& action) {
   auto* server = dynamic_cast<PostgresBackend*>(&backend(action));
   if (!server) {

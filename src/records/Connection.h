@@ -84,6 +84,9 @@ class Connection {
   // Reads a large SELECT a page at a time from one snapshot (copying a whole store).
   void scan(const QString& sql, const std::vector<const ColumnDef*>& columns, int page,
             const std::function<void(Rows&)>& each, const QString& action);
+  // The same read a row at a time, its values seen where the engine keeps them (valid during the call).
+  void scanViews(const QString& sql, const std::vector<const ColumnDef*>& columns, int page,
+                 const std::function<void(const ValueView*)>& each, const QString& action);
   // Runs SQL text with several statements and no parameters on a server (the schema).
   void script(const QString& sql, const QString& action);
 

@@ -184,24 +184,18 @@ ListSnapshot DataSet::readList(Connection& connection, const TableDef& table) {
   // a million rows are never all in memory as values at once. A server hands them over a page at
   // a time from one snapshot; the file reads them in one statement, its quickest way.
   snapshot.index = ListIndex(table);
-  const auto take = [&](Rows& rows) {
-    for (Row& row : rows) {
-      snapshot.order.push_back(row.front().toLongLong());
-      row.erase(row.begin());
-      snapshot.index.append(row);
-    }
-    rows = Rows();
-  };
-  if (connection.dialect().server) {
-    // Pages of some thousands: each is a round trip, and a page's values (a few megabytes) are
-    // freed before the next comes, so that what the read leaves behind stays small.
-    constexpr int kReadPage = 16384;
-    connection.scan(sql, columns, kReadPage, take, action);
-  } else {
-    Rows rows = connection.select(sql, {}, columns, action);
-    snapshot.order.reserve(rows.size());
-    take(rows);
-  }
+  // Pages of some thousands: a server hands each over in one round trip, and a page's values (a
+  // few megabytes) are freed before the next comes; the file's rows are seen in its own buffers.
+  // Either way no row is ever held as values: each goes straight into the index.
+  constexpr int kReadPage = 16384;
+  connection.scanViews(
+      sql, columns, kReadPage,
+      [&snapshot](const ValueView* row) {
+        // The insertion order first, then the held values.
+        snapshot.order.push_back(row[0].kind == ValueView::Whole ? row[0].whole : row[0].toVariant().toLongLong());
+        snapshot.index.append(row + 1);
+      },
+      action);
   snapshot.index.shrinkToFit();
   snapshot.order.shrink_to_fit();
 #ifdef __GLIBC__

@@ -1,37 +1,53 @@
 #include "records/ListIndex.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "records/Schema.h"
 
 namespace records {
 
-QString foldedText(QStringView text) {
-  QString out;
-  out.reserve(text.size());
+namespace {
+
+// Hands each character of `text`, letter-case folded, to `put` (one or two UTF-16 units each).
+// Plain ASCII, the common case, folds A-Z alone, as the full folding does for it.
+template <typename Put>
+void foldEach(QStringView text, Put put) {
   const qsizetype n = text.size();
   for (qsizetype i = 0; i < n; ++i) {
     const char16_t u = text[i].unicode();
+    if (u < 0x80) {
+      put(static_cast<char16_t>(u >= u'A' && u <= u'Z' ? u + (u'a' - u'A') : u));
+      continue;
+    }
+    char32_t folded;
     if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(text[i + 1].unicode())) {
-      const char32_t folded = QChar::toCaseFolded(QChar::surrogateToUcs4(u, text[i + 1].unicode()));
-      if (QChar::requiresSurrogates(folded)) {
-        out += QChar(QChar::highSurrogate(folded));
-        out += QChar(QChar::lowSurrogate(folded));
-      } else {
-        out += QChar(static_cast<char16_t>(folded));
-      }
+      folded = QChar::toCaseFolded(QChar::surrogateToUcs4(u, text[i + 1].unicode()));
       ++i;
     } else {
       // A lone surrogate is a character of its own, as Qt compares it.
-      const char32_t folded = QChar::toCaseFolded(static_cast<char32_t>(u));
-      if (QChar::requiresSurrogates(folded)) {
-        out += QChar(QChar::highSurrogate(folded));
-        out += QChar(QChar::lowSurrogate(folded));
-      } else {
-        out += QChar(static_cast<char16_t>(folded));
-      }
+      folded = QChar::toCaseFolded(static_cast<char32_t>(u));
+    }
+    if (QChar::requiresSurrogates(folded)) {
+      put(QChar::highSurrogate(folded));
+      put(QChar::lowSurrogate(folded));
+    } else {
+      put(static_cast<char16_t>(folded));
     }
   }
+}
+
+}  // namespace
+
+QString foldedText(QStringView text) {
+  // Folding never makes a text longer than twice its length (a character outside the BMP takes
+  // two units either way; one inside may fold to one outside).
+  const bool ascii = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+  QString out(ascii ? text.size() : text.size() * 2, Qt::Uninitialized);
+  char16_t* at = reinterpret_cast<char16_t*>(out.data());
+  foldEach(text, [&at](char16_t u) { *at++ = u; });
+  out.truncate(at - reinterpret_cast<const char16_t*>(out.constData()));
+  if (!ascii) out.squeeze();
   return out;
 }
 
@@ -109,23 +125,30 @@ void ListIndex::clear() {
     c.ids.clear();
     c.texts.clear();
     c.folded.clear();
-    c.numberOf.clear();
+    c.numbers.clear();
     c.values.clear();
     c.nulls.clear();
   }
   size_ = 0;
 }
 
-void ListIndex::put(Column& c, std::size_t row, const QVariant& value, bool appending) {
+void ListIndex::put(Column& c, std::size_t row, const ValueView& value, bool appending) {
+  // A value of another kind than the column keeps (not read from this column) is brought to it as
+  // the QVariant conversions bring it.
+  QString converted;
+  QStringView text = value.text;
+  if (c.kind != Column::Whole && (value.kind == ValueView::Whole || value.kind == ValueView::Other)) {
+    converted = value.toVariant().toString();
+    text = converted;
+  }
+  const bool null = value.kind == ValueView::Null;
   switch (c.kind) {
     case Column::Runs: {
-      const bool null = !value.isValid();
-      const QString text = null ? QString() : value.toString();
-      const QString folded = foldedText(text);
       // A changed row's text goes to the end; the old run stays unused (a handful of changes).
       const auto at = static_cast<std::uint32_t>(c.chars.size());
-      const auto length = static_cast<std::uint16_t>(std::min<qsizetype>(folded.size(), kNullLength - 1));
-      c.chars.insert(c.chars.end(), folded.utf16(), folded.utf16() + length);
+      foldEach(text, [&c](char16_t u) { c.chars.push_back(u); });
+      if (c.chars.size() - at > kNullLength - 1) c.chars.resize(at + kNullLength - 1);
+      const auto length = static_cast<std::uint16_t>(c.chars.size() - at);
       const auto storedAt = static_cast<std::uint32_t>(c.stored.size());
       const auto storedLength =
           null ? kNullLength : static_cast<std::uint16_t>(std::min<qsizetype>(text.size(), kNullLength - 1));
@@ -144,17 +167,7 @@ void ListIndex::put(Column& c, std::size_t row, const QVariant& value, bool appe
       break;
     }
     case Column::Distinct: {
-      std::uint32_t id = kNullId;
-      if (value.isValid()) {
-        const QString text = value.toString();
-        auto it = c.numberOf.constFind(text);
-        if (it == c.numberOf.constEnd()) {
-          it = c.numberOf.insert(text, static_cast<std::uint32_t>(c.texts.size()));
-          c.texts.push_back(text);
-          c.folded.push_back(foldedText(text));
-        }
-        id = *it;
-      }
+      const std::uint32_t id = null ? kNullId : numberOf(c, text);
       if (appending)
         c.ids.push_back(id);
       else
@@ -162,8 +175,11 @@ void ListIndex::put(Column& c, std::size_t row, const QVariant& value, bool appe
       break;
     }
     case Column::Whole: {
-      const bool null = !value.isValid();
-      const qint64 v = null ? 0 : value.toLongLong();
+      qint64 v = 0;
+      if (value.kind == ValueView::Whole)
+        v = value.whole;
+      else if (!null)
+        v = value.toVariant().toLongLong();
       if (appending) {
         c.values.push_back(v);
         c.nulls.push_back(null ? 1 : 0);
@@ -176,14 +192,48 @@ void ListIndex::put(Column& c, std::size_t row, const QVariant& value, bool appe
   }
 }
 
+std::uint32_t ListIndex::numberOf(Column& c, QStringView text) {
+  // Open addressing over a power-of-two table at most half full; each slot keeps its text's hash
+  // beside its number, so that a probe compares texts only when the hashes agree.
+  if ((c.texts.size() + 1) * 2 > c.numbers.size()) {
+    std::vector<Slot> grown(std::max<std::size_t>(64, c.numbers.size() * 2));
+    const std::size_t mask = grown.size() - 1;
+    for (const Slot& s : c.numbers) {
+      if (s.numberPlusOne == 0) continue;
+      std::size_t i = s.hash & mask;
+      while (grown[i].numberPlusOne != 0) i = (i + 1) & mask;
+      grown[i] = s;
+    }
+    c.numbers = std::move(grown);
+  }
+  const auto hash = static_cast<std::uint32_t>(qHash(text, 0));
+  const std::size_t mask = c.numbers.size() - 1;
+  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+    Slot& s = c.numbers[i];
+    if (s.numberPlusOne == 0) {
+      const auto number = static_cast<std::uint32_t>(c.texts.size());
+      c.texts.push_back(text.toString());
+      c.folded.push_back(foldedText(text));
+      s = Slot{hash, number + 1};
+      return number;
+    }
+    if (s.hash == hash && c.texts[s.numberPlusOne - 1] == text) return s.numberPlusOne - 1;
+  }
+}
+
 void ListIndex::append(const Row& held) {
-  for (Column& c : columns_) put(c, size_, held[static_cast<std::size_t>(c.slot)], true);
+  for (Column& c : columns_) put(c, size_, ValueView::of(held[static_cast<std::size_t>(c.slot)]), true);
+  ++size_;
+}
+
+void ListIndex::append(const ValueView* held) {
+  for (Column& c : columns_) put(c, size_, held[c.slot], true);
   ++size_;
 }
 
 void ListIndex::set(std::size_t row, const Row& held) {
   if (row >= size_) return;
-  for (Column& c : columns_) put(c, row, held[static_cast<std::size_t>(c.slot)], false);
+  for (Column& c : columns_) put(c, row, ValueView::of(held[static_cast<std::size_t>(c.slot)]), false);
 }
 
 void ListIndex::erase(std::size_t row) {
@@ -217,10 +267,10 @@ ListIndex ListIndex::takeForRebuild() {
     n.kind = c.kind;
     n.texts = std::move(c.texts);
     n.folded = std::move(c.folded);
-    n.numberOf = std::move(c.numberOf);
+    n.numbers = std::move(c.numbers);
     c.texts.clear();
     c.folded.clear();
-    c.numberOf.clear();
+    c.numbers.clear();
     if (n.kind == Column::Runs) {
       n.chars.reserve(c.chars.size());
       n.stored.reserve(c.stored.size());

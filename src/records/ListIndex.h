@@ -13,13 +13,14 @@
 // The index follows the rows: one row set, appended or removed costs what that row costs; rows
 // re-ordered (others added and removed patients) are copied across, not folded again.
 
-#include <QHash>
 #include <QString>
 #include <QVariant>
 #include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <vector>
+
+#include "records/ValueView.h"
 
 namespace records {
 
@@ -52,6 +53,8 @@ class ListIndex {
 
   void clear();
   void append(const Row& held);
+  // A held row seen where the engine keeps it (its values in their slots, one after another).
+  void append(const ValueView* held);
   void set(std::size_t row, const Row& held);
   void erase(std::size_t row);
   // Row `row` of `other` (same columns, same dictionaries moved in) appended.
@@ -73,6 +76,10 @@ class ListIndex {
  private:
   static constexpr std::uint16_t kNullLength = 0xFFFF;
   static constexpr std::uint32_t kNullId = 0xFFFFFFFF;
+  struct Slot {
+    std::uint32_t hash = 0;
+    std::uint32_t numberPlusOne = 0;  // 0: free
+  };
   struct Column {
     int column = -1;  // in the table
     int slot = -1;    // in a held row
@@ -85,18 +92,20 @@ class ListIndex {
     std::vector<char16_t> stored;
     std::vector<std::uint32_t> storedBegin;
     std::vector<std::uint16_t> storedLen;
-    // Distinct: the number of each row's stored text in `texts` (kNullId for a null), and each
-    // distinct text's folded form.
+    // Distinct: the number of each row's stored text in `texts` (kNullId for a null), each
+    // distinct text's folded form, and the table that finds a text's number.
     std::vector<std::uint32_t> ids;
     std::vector<QString> texts;
     std::vector<QString> folded;
-    QHash<QString, std::uint32_t> numberOf;
+    std::vector<Slot> numbers;
     // Whole: the value of each row, and whether it is null.
     std::vector<qint64> values;
     std::vector<char> nulls;
   };
   const Column* find(int column) const;
-  static void put(Column& c, std::size_t row, const QVariant& value, bool appending);
+  static void put(Column& c, std::size_t row, const ValueView& value, bool appending);
+  // The number of a distinct text, given a new number if it is new.
+  static std::uint32_t numberOf(Column& c, QStringView text);
 
   std::vector<Column> columns_;
   std::size_t size_ = 0;

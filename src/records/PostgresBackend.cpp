@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <QtEndian>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -117,6 +118,28 @@ QVariant serverValue(const char* data, int length, unsigned int type) {
       throw StoreRefusal{
           QStringLiteral("the server sent a value of type %1, which this program does not read").arg(type)};
   }
+}
+
+// A value as serverValue() and normalizeValue() read it, seen without a copy where that costs
+// nothing: a text column's plain ASCII text widened into `widened`; anything else read as usual
+// into `other`.
+ValueView serverView(const char* data, int length, unsigned int type, const ColumnDef& column, std::u16string& widened,
+                     QVariant& other) {
+  const bool textColumn = column.kind == ColumnKind::Text || column.kind == ColumnKind::Memo;
+  const bool textType =
+      type == kText || type == kVarchar || type == kBpchar || type == kName || type == kChar || type == kUnknown;
+  if (textColumn && textType && length >= 0 && (length == 0 || data)) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(data);
+    if (std::all_of(bytes, bytes + length, [](unsigned char b) { return (b & 0x80) == 0; })) {
+      widened.assign(bytes, bytes + length);
+      ValueView v;
+      v.kind = ValueView::Text;
+      v.text = QStringView(widened.data(), static_cast<qsizetype>(widened.size()));
+      return v;
+    }
+  }
+  other = normalizeValue(column, serverValue(data, length, type));
+  return ValueView::of(other);
 }
 
 QString numberedParameters(const QString& sql) {
@@ -383,6 +406,40 @@ Rows PostgresBackend::select(const QString& sql, const QVariantList& values,
 
 void PostgresBackend::scan(const QString& sql, const std::vector<const ColumnDef*>& columns, int page,
                            const std::function<void(Rows&)>& each) {
+  scanPages(sql, page, [&](const Result& r) {
+    Rows rows = rowsOf(r, &columns);
+    each(rows);
+  });
+}
+
+void PostgresBackend::scanViews(const QString& sql, const std::vector<const ColumnDef*>& columns, int page,
+                                const std::function<void(const ValueView*)>& each) {
+  const std::size_t n = columns.size();
+  std::vector<ValueView> views(n);
+  std::vector<std::u16string> widened(n);
+  std::vector<QVariant> others(n);
+  scanPages(sql, page, [&](const Result& r) {
+    PGresult* res = r.result.get();
+    const LibPq& pq = libpq();
+    if (static_cast<int>(n) > pq.PQnfields(res))
+      throw StoreRefusal{QStringLiteral("the server sent fewer columns than asked for")};
+    std::vector<Oid> types(n);
+    for (std::size_t c = 0; c < n; ++c) types[c] = pq.PQftype(res, static_cast<int>(c));
+    const int rowCount = pq.PQntuples(res);
+    for (int i = 0; i < rowCount; ++i) {
+      for (std::size_t c = 0; c < n; ++c) {
+        const int field = static_cast<int>(c);
+        views[c] = pq.PQgetisnull(res, i, field)
+                       ? ValueView()
+                       : serverView(pq.PQgetvalue(res, i, field), pq.PQgetlength(res, i, field), types[c], *columns[c],
+                                    widened[c], others[c]);
+      }
+      each(views.data());
+    }
+  });
+}
+
+void PostgresBackend::scanPages(const QString& sql, int page, const std::function<void(const Result&)>& each) {
   // A cursor on the server hands the rows over a page at a time; a transaction of its own (when
   // none is open) reads them all from one snapshot.
   const bool own = conn_ && libpq().PQtransactionStatus(conn_) == PQTRANS_IDLE;
@@ -395,8 +452,7 @@ void PostgresBackend::scan(const QString& sql, const std::vector<const ColumnDef
         return libpq().PQsendQueryParams(c, fetch.constData(), 0, nullptr, nullptr, nullptr, nullptr, 1);
       });
       if (libpq().PQntuples(r.result.get()) == 0) break;
-      Rows rows = rowsOf(r, &columns);
-      each(rows);
+      each(r);
     }
     script(QStringLiteral("CLOSE halcyra_scan"));
     if (own) script(QStringLiteral("COMMIT"));

@@ -65,6 +65,8 @@ class PostgresBackend : public StoreBackend {
   ExecResult execute(const QString& sql, const QVariantList& values) override;
   void scan(const QString& sql, const std::vector<const ColumnDef*>& columns, int page,
             const std::function<void(Rows&)>& each) override;
+  void scanViews(const QString& sql, const std::vector<const ColumnDef*>& columns, int page,
+                 const std::function<void(const ValueView*)>& each) override;
   std::optional<qint64> changeCounter() override { return std::nullopt; }
   bool lost() const override;
 
@@ -81,6 +83,8 @@ class PostgresBackend : public StoreBackend {
   struct Result;
   Result run(const QString& sql, const QVariantList& values);
   Rows rowsOf(const Result& result, const std::vector<const ColumnDef*>* columns);
+  // Runs `sql` under a cursor and hands each page of its answer to `each`.
+  void scanPages(const QString& sql, int page, const std::function<void(const Result&)>& each);
   // Sends with `send` (a PQsend... call) and waits for every result of it, at most kAnswerWait
   // (none for long work) for each piece of the answer; returns the last result, or the first that
   // failed. A connection that does not answer in time is closed and counts as lost.

@@ -1,5 +1,7 @@
 #include "records/SqliteBackend.h"
 
+#include <algorithm>
+
 #include <sqlite3.h>
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -27,9 +29,18 @@ QVariant nativeValue(sqlite3_stmt* statement, int i, const ColumnDef& column) {
   switch (column.kind) {
     case ColumnKind::Text:
     case ColumnKind::Memo: {
+      // Most stored text is plain ASCII: taken as it is stored, without the engine converting it
+      // to UTF-16 in a buffer of its own first. Anything else the engine converts, as always.
+      const auto* stored = sqlite3_column_text(statement, i);
+      const int storedBytes = sqlite3_column_bytes(statement, i);
+      if (!stored || storedBytes == 0) return QStringLiteral("");  // stored empty text is not null
+      const QByteArrayView bytesView(stored, storedBytes);
+      if (std::all_of(bytesView.begin(), bytesView.end(),
+                      [](char b) { return (static_cast<unsigned char>(b) & 0x80) == 0; }))
+        return QString::fromLatin1(bytesView);
       const void* text = sqlite3_column_text16(statement, i);
       const int bytes = sqlite3_column_bytes16(statement, i);
-      if (!text || bytes == 0) return QStringLiteral("");  // stored empty text is not null
+      if (!text || bytes == 0) return QStringLiteral("");
       return QString(static_cast<const QChar*>(text), bytes / 2);
     }
     case ColumnKind::Integer:
@@ -48,6 +59,46 @@ QVariant nativeValue(sqlite3_stmt* statement, int i, const ColumnDef& column) {
     }
   }
   return {};
+}
+
+// One column of the current result row as nativeValue() reads it, seen in the engine's buffer
+// (plain ASCII widened into `widened`), valid until the next step.
+ValueView nativeView(sqlite3_stmt* statement, int i, const ColumnDef& column, std::u16string& widened,
+                     QVariant& other) {
+  ValueView v;
+  const int type = sqlite3_column_type(statement, i);
+  if (type == SQLITE_NULL) return v;
+  switch (column.kind) {
+    case ColumnKind::Text:
+    case ColumnKind::Memo: {
+      v.kind = ValueView::Text;
+      const auto* stored = sqlite3_column_text(statement, i);
+      const int storedBytes = sqlite3_column_bytes(statement, i);
+      if (!stored || storedBytes == 0) return v;  // stored empty text is not null
+      const auto* end = stored + storedBytes;
+      if (std::all_of(stored, end, [](unsigned char b) { return (b & 0x80) == 0; })) {
+        widened.assign(stored, end);
+        v.text = QStringView(widened.data(), static_cast<qsizetype>(widened.size()));
+        return v;
+      }
+      const void* text = sqlite3_column_text16(statement, i);
+      const int bytes = sqlite3_column_bytes16(statement, i);
+      if (text && bytes > 0) v.text = QStringView(static_cast<const char16_t*>(text), bytes / 2);
+      return v;
+    }
+    case ColumnKind::Integer:
+    case ColumnKind::SmallUnsigned:
+    case ColumnKind::AutoIncrement:
+      v.kind = ValueView::Whole;
+      v.whole = type == SQLITE_FLOAT ? static_cast<qint64>(wholePartOf(sqlite3_column_double(statement, i)))
+                                     : static_cast<qint64>(sqlite3_column_int64(statement, i));
+      return v;
+    default:
+      other = nativeValue(statement, i, column);
+      v.kind = ValueView::Other;
+      v.other = &other;
+      return v;
+  }
 }
 
 int bindNative(sqlite3_stmt* statement, int i, const QVariant& v) {
@@ -203,6 +254,33 @@ void SqliteBackend::scan(const QString& sql, const std::vector<const ColumnDef*>
   if (query.lastError().isValid()) refuse(query.lastError());
   query.finish();
   if (!rows.empty()) each(rows);
+}
+
+void SqliteBackend::scanViews(const QString& sql, const std::vector<const ColumnDef*>& columns, int page,
+                              const std::function<void(const ValueView*)>& each) {
+  if (!native_) {
+    StoreBackend::scanViews(sql, columns, page, each);
+    return;
+  }
+  // One statement read to its end sees one snapshot of the file; each row is seen in the engine's
+  // own buffers, so that reading a large table allocates nothing per value.
+  sqlite3_stmt* statement = nullptr;
+  const QByteArray text = sql.toUtf8();
+  if (sqlite3_prepare_v2(native_, text.constData(), static_cast<int>(text.size()), &statement, nullptr) != SQLITE_OK)
+    throw StoreRefusal{describeSqliteError(QString::fromUtf8(sqlite3_errmsg(native_)))};
+  const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> finalizer(statement, sqlite3_finalize);
+  const std::size_t n = columns.size();
+  std::vector<ValueView> views(n);
+  std::vector<std::u16string> widened(n);
+  std::vector<QVariant> others(n);
+  int rc;
+  while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+    for (std::size_t c = 0; c < n; ++c) {
+      views[c] = nativeView(statement, static_cast<int>(c), *columns[c], widened[c], others[c]);
+    }
+    each(views.data());
+  }
+  if (rc != SQLITE_DONE) throw StoreRefusal{describeSqliteError(QString::fromUtf8(sqlite3_errmsg(native_)))};
 }
 
 std::optional<qint64> SqliteBackend::changeCounter() {

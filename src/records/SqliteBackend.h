@@ -31,6 +31,8 @@ class SqliteBackend : public StoreBackend {
   ExecResult execute(const QString& sql, const QVariantList& values) override;
   void scan(const QString& sql, const std::vector<const ColumnDef*>& columns, int page,
             const std::function<void(Rows&)>& each) override;
+  void scanViews(const QString& sql, const std::vector<const ColumnDef*>& columns, int page,
+                 const std::function<void(const ValueView*)>& each) override;
   std::optional<qint64> changeCounter() override;
   bool directReads() const override { return native_ != nullptr; }
   void setDirectReads(bool on) override { native_ = on ? handle_ : nullptr; }

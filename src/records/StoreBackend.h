@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "records/Schema.h"
+#include "records/ValueView.h"
 
 namespace records {
 
@@ -38,6 +39,11 @@ class StoreBackend {
   // the store, handing each page to `each`.
   virtual void scan(const QString& sql, const std::vector<const ColumnDef*>& columns, int page,
                     const std::function<void(Rows&)>& each) = 0;
+  // The read of scan() handed over a row at a time as views of its values (valid during the
+  // call), for a reader that keeps what it needs in its own form. The engine may read straight
+  // from its own buffers; by default each page of scan() is viewed.
+  virtual void scanViews(const QString& sql, const std::vector<const ColumnDef*>& columns, int page,
+                         const std::function<void(const ValueView*)>& each);
   // A value that changes whenever another connection has committed; nullopt when the engine
   // cannot tell cheaply.
   virtual std::optional<qint64> changeCounter() = 0;
