@@ -1,13 +1,13 @@
 #pragma once
 // The dosing state of the open course, without widgets: the age and skin type behind the MED
 // estimate, the three tone estimates, the plan columns of the schedule grid, the course graph's
-// title and points, and what is enabled. The main window keeps one of these; each of its handlers
-// copies the widget texts in, calls the operation of the same name, shows the result and does the
-// database writes. Every rule about the estimate and the plan lives here, so that the window, the
+// title and points, and what is enabled. The open course (course::OpenCourse) owns one; each of its
+// operations hands the typed texts in, calls the operation of the same name here and stores what
+// changed. Every rule about the estimate and the plan lives here, so that the window, the
 // command-line tool and the tests all run the same code.
 //
-// The fields are public, as the window's own fields are: the loaders set loadingStoredCourse, the grid reads
-// plannedDose and writes the "% Inc" column, the report reads the plan columns.
+// The state is private: it is read through the accessors and changed only by the named changes
+// below, so that no caller can leave the estimate, the plan and what is enabled out of step.
 
 #include <QString>
 #include <array>
