@@ -1,6 +1,6 @@
 #pragma once
 // The period an audit covers, from one day to another, both included, and the days treatments are
-// dated by: the whole day of a record's When (days since 1899-12-30, local time). The time of day
+// dated by: the whole day of a record's when (days since 1899-12-30, local time). The time of day
 // is not kept in a stored record and does not count.
 
 #include <QDate>

@@ -74,7 +74,7 @@ void DepartmentAudit::add(const AuditCourse& course) {
     const TreatmentRecord& r = course.records[static_cast<std::size_t>(k)];
     if (!r.recorded()) continue;
     const bool given = !r.missed();
-    const std::optional<qint64> day = dayOf(r.When);
+    const std::optional<qint64> day = dayOf(r.when);
     if (day && *day > lastDay_) {
       if (!beforeEnd) beforeEnd = course.records;
       (*beforeEnd)[static_cast<std::size_t>(k)].response = 0;
@@ -116,7 +116,7 @@ void DepartmentAudit::add(const AuditCourse& course) {
 
   if (!course.complete || lastGiven < 0) return;
   const TreatmentRecord& last = course.records[static_cast<std::size_t>(lastGiven)];
-  const std::optional<qint64> lastDay = dayOf(last.When);
+  const std::optional<qint64> lastDay = dayOf(last.when);
   if (!lastDay || *lastDay < firstDay_ || *lastDay > lastDay_) return;
   const treatment::Exposure whole = treatment::exposureOf(course.records);
   ++tally_.finishedCourses;

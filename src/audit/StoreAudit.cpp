@@ -49,8 +49,8 @@ AuditCourse courseOf(const std::vector<QVariant>& row) {
   treatment::TableColumns packed;
   packed.response = leading(row[4], kTreatments);
   packed.burn = leading(row[5], kTreatments);
-  packed.Dose = leading(row[6], 4 * kTreatments);
-  packed.WhenDate = leading(row[7], 4 * kTreatments);
+  packed.dose = leading(row[6], 4 * kTreatments);
+  packed.when = leading(row[7], 4 * kTreatments);
   c.records = treatment::unpackTable(packed);
   return c;
 }

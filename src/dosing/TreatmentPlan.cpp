@@ -137,8 +137,8 @@ PlanOutput computePlan(const PlanInput& in) {
       out.series.erythema.emplace_back(x, erythema);
       out.series.minDose.emplace_back(x, minDose);
       if (p < static_cast<int>(in.records.size()) && in.records[p].recorded()) {
-        out.series.temp.emplace_back(x, in.records[p].Temperature);
-        out.series.delivered.emplace_back(x, in.records[p].Dose);
+        out.series.temp.emplace_back(x, in.records[p].temperature);
+        out.series.delivered.emplace_back(x, in.records[p].dose);
       } else {
         out.series.dose.emplace_back(x, dose);
       }

@@ -70,9 +70,9 @@ QStringList packedColumnProblems(const PackedCourseColumns& row) {
   // The treatment records: all seven columns are written together.
   // clang-format off
   const std::pair<const char*, const std::optional<QByteArray>*> records[] = {
-      {"Burn", &row.burn},         {"Condition", &row.response}, {"Temperature", &row.Temperature},
-      {"Dose", &row.Dose},         {"WhenDate", &row.WhenDate},   {"TxTime", &row.TxTime},
-      {"Initials", &row.Initials},
+      {"Burn", &row.burn},         {"Condition", &row.response}, {"Temperature", &row.temperature},
+      {"Dose", &row.dose},         {"WhenDate", &row.when},   {"TxTime", &row.time},
+      {"Initials", &row.initials},
   };
   // clang-format on
   QStringList present, missing;
@@ -84,16 +84,16 @@ QStringList packedColumnProblems(const PackedCourseColumns& row) {
   }
   checkFixed(problems, "Burn", row.burn, 1, "burn codes");
   checkFixed(problems, "Condition", row.response, 1, "responses");
-  checkFixed(problems, "Temperature", row.Temperature, 4, "temperatures");
-  checkFixed(problems, "Dose", row.Dose, 4, "doses");
-  checkFixed(problems, "WhenDate", row.WhenDate, 4, "dates");
-  checkShortStrings(problems, "TxTime", row.TxTime, treatment::kShortTime, "time", "times");
-  checkShortStrings(problems, "Initials", row.Initials, treatment::kShortInitials, "initials", "initials");
-  checkFixed(problems, "PInc", row.PInc, 2, "increments");
+  checkFixed(problems, "Temperature", row.temperature, 4, "temperatures");
+  checkFixed(problems, "Dose", row.dose, 4, "doses");
+  checkFixed(problems, "WhenDate", row.when, 4, "dates");
+  checkShortStrings(problems, "TxTime", row.time, treatment::kShortTime, "time", "times");
+  checkShortStrings(problems, "Initials", row.initials, treatment::kShortInitials, "initials", "initials");
+  checkFixed(problems, "PInc", row.increments, 2, "increments");
 
   // The spots: the count says how many 8-byte spots Spots holds.
-  const qint64 count = row.SpotsLength.value_or(0);
-  const qint64 spotBytes = row.Spots ? row.Spots->size() : 0;
+  const qint64 count = row.spotCount.value_or(0);
+  const qint64 spotBytes = row.spots ? row.spots->size() : 0;
   if (count < 0 || count > diagram::kMaxSpots) {
     problems << QStringLiteral("SpotsLength is %1, outside the 0..%2 spots a course keeps")
                     .arg(count)

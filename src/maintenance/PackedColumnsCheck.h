@@ -16,8 +16,8 @@ namespace maintenance {
 
 // The packed columns of one course row as read from the store; nullopt for a null column.
 struct PackedCourseColumns {
-  std::optional<QByteArray> burn, response, Temperature, Dose, WhenDate, TxTime, Initials, PInc, Spots;
-  std::optional<qint64> SpotsLength;
+  std::optional<QByteArray> burn, response, temperature, dose, when, time, initials, increments, spots;
+  std::optional<qint64> spotCount;
 };
 
 // The problems of one row, each a phrase naming the column ("Dose holds 57 bytes, not the 116 of

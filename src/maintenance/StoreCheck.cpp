@@ -193,14 +193,14 @@ class Checker {
         PackedCourseColumns c;
         c.burn = bytes(r[2]);
         c.response = bytes(r[3]);
-        c.Temperature = bytes(r[4]);
-        c.Dose = bytes(r[5]);
-        c.WhenDate = bytes(r[6]);
-        c.TxTime = bytes(r[7]);
-        c.Initials = bytes(r[8]);
-        c.PInc = bytes(r[9]);
-        c.Spots = bytes(r[10]);
-        c.SpotsLength = whole(r[11]);
+        c.temperature = bytes(r[4]);
+        c.dose = bytes(r[5]);
+        c.when = bytes(r[6]);
+        c.time = bytes(r[7]);
+        c.initials = bytes(r[8]);
+        c.increments = bytes(r[9]);
+        c.spots = bytes(r[10]);
+        c.spotCount = whole(r[11]);
         for (const QString& problem : packedColumnProblems(c))
           problems_ << courseName(r[0], r[1]) + QStringLiteral(": ") + problem;
       }

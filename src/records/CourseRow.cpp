@@ -25,11 +25,11 @@ std::optional<std::array<TreatmentRecord, kTreatments>> recordsFrom(const ValueO
   treatment::TableColumns packed;
   packed.burn = bytes("Burn", kTreatments);
   packed.response = bytes("Condition", kTreatments);
-  packed.Temperature = bytes("Temperature", 4 * kTreatments);
-  packed.Dose = bytes("Dose", 4 * kTreatments);
-  packed.WhenDate = bytes("WhenDate", 4 * kTreatments);
-  packed.TxTime = bytes("TxTime", kWhole);
-  packed.Initials = bytes("Initials", kWhole);
+  packed.temperature = bytes("Temperature", 4 * kTreatments);
+  packed.dose = bytes("Dose", 4 * kTreatments);
+  packed.when = bytes("WhenDate", 4 * kTreatments);
+  packed.time = bytes("TxTime", kWhole);
+  packed.initials = bytes("Initials", kWhole);
   return treatment::unpackTable(packed);
 }
 
@@ -60,11 +60,11 @@ void storeCourseRecords(records::Store& d, std::span<const TreatmentRecord, kTre
   const treatment::TableColumns packed = treatment::packTable(records);
   SaveVarBytes(d.courseBurns, packed.burn);
   SaveVarBytes(d.courseResponses, packed.response);
-  SaveVarBytes(d.courseTemperatures, packed.Temperature);
-  SaveVarBytes(d.courseDoses, packed.Dose);
-  SaveVarBytes(d.courseDates, packed.WhenDate);
-  SaveVarBytes(d.courseTimes, packed.TxTime);
-  SaveVarBytes(d.courseInitials, packed.Initials);
+  SaveVarBytes(d.courseTemperatures, packed.temperature);
+  SaveVarBytes(d.courseDoses, packed.dose);
+  SaveVarBytes(d.courseDates, packed.when);
+  SaveVarBytes(d.courseTimes, packed.time);
+  SaveVarBytes(d.courseInitials, packed.initials);
 }
 
 std::optional<treatment::IncrementTexts> loadCourseIncrements(const records::Store& d) {

@@ -26,7 +26,7 @@ treatment::Exposure lifetimeExposure(const records::Store& data) {
     }
     treatment::TableColumns packed;
     packed.response = leading(packedCondition, kTreatments);
-    packed.Dose = leading(courses.valueAt(row, dose), 4 * kTreatments);
+    packed.dose = leading(courses.valueAt(row, dose), 4 * kTreatments);
     total += treatment::exposureOf(treatment::unpackTable(packed));
   }
   return total;

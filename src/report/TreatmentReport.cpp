@@ -108,7 +108,7 @@ void TreatmentDatasets::treatmentValue(const QString& field, QVariant& value) {
   };
   if (field == u"ScDate") {
     if (record.recorded()) {
-      value = treatment::treatmentDay(record.When, in_.locale);
+      value = treatment::treatmentDay(record.when, in_.locale);
       colour("ScDate", responseColour(record.burn));
     } else {
       value = cells[0];
@@ -116,8 +116,8 @@ void TreatmentDatasets::treatmentValue(const QString& field, QVariant& value) {
     }
   } else if (field == u"Treatment") {
     if (record.recorded()) {
-      value = treatment::fromRecordText(record.Initials) + QLatin1Char(' ') +
-              treatment::temperatureText(record.Temperature, in_.locale) + QLatin1Char(' ') +
+      value = treatment::fromRecordText(record.initials) + QLatin1Char(' ') +
+              treatment::temperatureText(record.temperature, in_.locale) + QLatin1Char(' ') +
               treatment::fromRecordText(record.time);
       colour("Memo5", responseColour(record.response));
     } else {

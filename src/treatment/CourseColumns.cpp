@@ -93,31 +93,31 @@ TableColumns packTable(std::span<const TreatmentRecord, kTreatments> records) {
   for (const TreatmentRecord& r : records) {
     c.burn.append(static_cast<char>(r.burn));
     c.response.append(static_cast<char>(r.response));
-    appendLE(c.Temperature, std::bit_cast<std::uint32_t>(r.Temperature));
-    appendLE(c.Dose, std::bit_cast<std::uint32_t>(r.Dose));
-    appendLE(c.WhenDate, static_cast<std::uint32_t>(std::bit_cast<std::uint64_t>(r.When) >> 32));
-    appendShortString(c.TxTime, r.time, kShortTime);
-    appendShortString(c.Initials, r.Initials, kShortInitials);
+    appendLE(c.temperature, std::bit_cast<std::uint32_t>(r.temperature));
+    appendLE(c.dose, std::bit_cast<std::uint32_t>(r.dose));
+    appendLE(c.when, static_cast<std::uint32_t>(std::bit_cast<std::uint64_t>(r.when) >> 32));
+    appendShortString(c.time, r.time, kShortTime);
+    appendShortString(c.initials, r.initials, kShortInitials);
   }
   return c;
 }
 
 std::array<TreatmentRecord, kTreatments> unpackTable(const TableColumns& c) {
   std::array<TreatmentRecord, kTreatments> records{};
-  ShortStringReader times(c.TxTime);
-  ShortStringReader initials(c.Initials);
+  ShortStringReader times(c.time);
+  ShortStringReader initials(c.initials);
   for (int k = 0; k < kTreatments; ++k) {
     TreatmentRecord& r = records[static_cast<std::size_t>(k)];
     if (hasEntry(c.burn, k, 1)) r.burn = static_cast<std::int8_t>(c.burn[k]);
     if (hasEntry(c.response, k, 1)) r.response = static_cast<std::int8_t>(c.response[k]);
-    if (hasEntry(c.Temperature, k, 4))
-      r.Temperature = std::bit_cast<float>(readLE<std::uint32_t>(c.Temperature, 4 * k));
-    if (hasEntry(c.Dose, k, 4)) r.Dose = std::bit_cast<float>(readLE<std::uint32_t>(c.Dose, 4 * k));
-    if (hasEntry(c.WhenDate, k, 4)) {
-      r.When = std::bit_cast<double>(static_cast<std::uint64_t>(readLE<std::uint32_t>(c.WhenDate, 4 * k)) << 32);
+    if (hasEntry(c.temperature, k, 4))
+      r.temperature = std::bit_cast<float>(readLE<std::uint32_t>(c.temperature, 4 * k));
+    if (hasEntry(c.dose, k, 4)) r.dose = std::bit_cast<float>(readLE<std::uint32_t>(c.dose, 4 * k));
+    if (hasEntry(c.when, k, 4)) {
+      r.when = std::bit_cast<double>(static_cast<std::uint64_t>(readLE<std::uint32_t>(c.when, 4 * k)) << 32);
     }
     r.time = times.next(kShortTime);
-    r.Initials = initials.next(kShortInitials);
+    r.initials = initials.next(kShortInitials);
   }
   return records;
 }

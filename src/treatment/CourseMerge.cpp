@@ -15,8 +15,8 @@ TreatmentRecord asStored(const TreatmentRecord& record) {
 bool sameRecord(const TreatmentRecord& a, const TreatmentRecord& b) {
   if (!a.recorded() && !b.recorded()) return true;
   const TreatmentRecord x = asStored(a), y = asStored(b);
-  return x.burn == y.burn && x.response == y.response && x.Temperature == y.Temperature && x.Dose == y.Dose &&
-         x.time == y.time && x.Initials == y.Initials && x.When == y.When;
+  return x.burn == y.burn && x.response == y.response && x.temperature == y.temperature && x.dose == y.dose &&
+         x.time == y.time && x.initials == y.initials && x.when == y.when;
 }
 
 RecordsMerge mergeRecords(const std::optional<Records>& stored, const Records& read, const Records& mine) {

@@ -15,18 +15,18 @@ CellAction cellAction(int column) {
 void applyUpdate(TreatmentRecord& record, const TreatmentEntry& entry) {
   record.response = entry.condition;
   record.burn = entry.burn;
-  record.Temperature = entry.temperature;
-  record.When = entry.when;
-  record.Dose = entry.dose;
-  record.Initials = toRecordText(QStringView(entry.initials).left(kShortInitials));
+  record.temperature = entry.temperature;
+  record.when = entry.when;
+  record.dose = entry.dose;
+  record.initials = toRecordText(QStringView(entry.initials).left(kShortInitials));
   record.time = toRecordText(QStringView(entry.time).left(kShortTime));
 }
 
 void applyClear(TreatmentRecord& record) {
   record.response = 0;
   record.burn = 0;
-  record.Dose = 0;
-  record.Initials.clear();
+  record.dose = 0;
+  record.initials.clear();
 }
 
 bool stopTreatmentFrom(std::optional<bool> complete) { return complete.value_or(false); }
@@ -48,8 +48,8 @@ QString temperatureText(float celsius, const QLocale& locale) {
 }
 
 QString treatmentSummary(const TreatmentRecord& record, const QLocale& locale) {
-  return fromRecordText(record.Initials) + QStringLiteral("  ") + fromRecordText(record.time) + QStringLiteral("  ") +
-         temperatureText(record.Temperature, locale);
+  return fromRecordText(record.initials) + QStringLiteral("  ") + fromRecordText(record.time) + QStringLiteral("  ") +
+         temperatureText(record.temperature, locale);
 }
 
 CellLook cellLook(int column, const TreatmentRecord& record, const QString& cellText, const QLocale& locale) {
@@ -59,7 +59,7 @@ CellLook cellLook(int column, const TreatmentRecord& record, const QString& cell
       look.ownText = true;
       if (record.recorded()) {
         look.fill = responseColour(record.burn);
-        look.text = treatmentDay(record.When, locale);
+        look.text = treatmentDay(record.when, locale);
       } else {
         look.text = cellText;
       }

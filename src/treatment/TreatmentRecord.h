@@ -12,18 +12,18 @@
 struct TreatmentRecord {
   std::int8_t burn = 0;      // 0 none, 5 "Burn I", 6 "Burn II", 7 "Burn III"
   std::int8_t response = 0;  // 0 not recorded, 1 "Missed", 2 "Worse", 3 "Same", 4 "Clearing"
-  float Temperature = 0;     // degrees Celsius; 0 when none was entered
-  float Dose = 0;            // delivered dose, mJ/cm2; 0 when none was entered
+  float temperature = 0;     // degrees Celsius; 0 when none was entered
+  float dose = 0;            // delivered dose, mJ/cm2; 0 when none was entered
   std::string time;          // treatment time "mm:ss", at most 5 single-byte characters
-  std::string Initials;      // therapist's initials, at most 3 single-byte characters
-  double When = 0;           // date of the treatment (days since 1899-12-30); only the day counts
+  std::string initials;      // therapist's initials, at most 3 single-byte characters
+  double when = 0;           // date of the treatment (days since 1899-12-30); only the day counts
 
   bool recorded() const { return response != 0; }
   // A visit the patient did not come to: recorded, but no treatment was given.
   bool missed() const { return response == 1; }
   // What reached the patient's skin, mJ/cm2: the dose entered for a treatment given, nothing for
   // a missed visit or a row not recorded.
-  double deliveredDose() const { return recorded() && !missed() ? Dose : 0.0; }
+  double deliveredDose() const { return recorded() && !missed() ? dose : 0.0; }
 };
 
 constexpr int kTreatments = 29;  // rows 1..29 of the schedule

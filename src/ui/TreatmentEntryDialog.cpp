@@ -233,12 +233,12 @@ void TreatmentEntryDialog::load(const TreatmentRecord& record, double expected) 
     chosenBurn = record.burn;
     timeText = entry::treatmentTimeForField(
         QString::fromLatin1(record.time.data(), static_cast<qsizetype>(record.time.size())));
-    initialsText = QString::fromLatin1(record.Initials.data(), static_cast<qsizetype>(record.Initials.size()));
-    enteredDose = record.Dose;
-    if (record.Dose != 0) doseText = fmt::Fixed(record.Dose, 5, 0);
-    enteredTemperature = record.Temperature;
-    if (record.Temperature != 0) temperatureText = fmt::Fixed(record.Temperature, 3, 1);
-    const QDateTime when = datetime::toQDateTime(record.When);
+    initialsText = QString::fromLatin1(record.initials.data(), static_cast<qsizetype>(record.initials.size()));
+    enteredDose = record.dose;
+    if (record.dose != 0) doseText = fmt::Fixed(record.dose, 5, 0);
+    enteredTemperature = record.temperature;
+    if (record.temperature != 0) temperatureText = fmt::Fixed(record.temperature, 3, 1);
+    const QDateTime when = datetime::toQDateTime(record.when);
     if (when.isValid()) dateField->setDate(when.date());  // the picker keeps its time of day
     setPanelBold(record.response, true);
     if (record.burn != 0) setPanelBold(record.burn, true);

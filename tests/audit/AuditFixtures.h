@@ -142,8 +142,8 @@ inline void storeDepartment(testing_records::RawStore& raw) {
       const Visit& v = c.visits[k];
       records[k].response = v.condition;
       records[k].burn = v.burn;
-      records[k].Dose = v.dose;
-      records[k].When = v.date.isValid() ? static_cast<double>(audit::dayNumber(v.date)) + v.timeOfDay
+      records[k].dose = v.dose;
+      records[k].when = v.date.isValid() ? static_cast<double>(audit::dayNumber(v.date)) + v.timeOfDay
                                          : std::numeric_limits<double>::quiet_NaN();
     }
     const treatment::TableColumns packed = treatment::packTable(records);
@@ -151,7 +151,7 @@ inline void storeDepartment(testing_records::RawStore& raw) {
         QStringLiteral("INSERT INTO Course (Hosp, CourseID, SkinIndex, Complete, Burn, Condition, Temperature, Dose, "
                        "WhenDate, TxTime, Initials) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
         {nhi, c.courseId, c.skinIndex ? QVariant(*c.skinIndex) : QVariant(), c.complete, packed.burn, packed.response,
-         packed.Temperature, packed.Dose, packed.WhenDate, packed.TxTime, packed.Initials});
+         packed.temperature, packed.dose, packed.when, packed.time, packed.initials});
   }
 }
 

@@ -75,7 +75,7 @@ TEST_F(OpenCourseTest, OpensACourseAsSelectDoesWithoutAWindow) {
   EXPECT_EQ(other.dosing().ageText(), "40.0");
   EXPECT_EQ(other.dosing().plannedDose(), course.dosing().plannedDose());  // the plan worked out again
   EXPECT_TRUE(other.records()[1].recorded());
-  EXPECT_EQ(other.records()[1].Dose, 123.0f);
+  EXPECT_EQ(other.records()[1].dose, 123.0f);
   EXPECT_EQ(other.spots(), std::vector<QPoint>{QPoint(10, 20)});
   EXPECT_EQ(other.courseText(course::CourseText::Referral), "Dr Lock");
   EXPECT_TRUE(other.printable());
@@ -118,10 +118,10 @@ TEST_F(OpenCourseTest, ANewCourseStoresNothingOfThePreviousPatientsTreatments) {
     SCOPED_TRACE(k + 1);
     const TreatmentRecord& row = (*stored)[k];
     EXPECT_FALSE(row.recorded());
-    EXPECT_EQ(row.Dose, 0.0f);
-    EXPECT_EQ(row.Temperature, 0.0f);
-    EXPECT_EQ(row.When, 0.0);
-    EXPECT_EQ(std::count(row.Initials.begin(), row.Initials.end(), 'A'), 0);
+    EXPECT_EQ(row.dose, 0.0f);
+    EXPECT_EQ(row.temperature, 0.0f);
+    EXPECT_EQ(row.when, 0.0);
+    EXPECT_EQ(std::count(row.initials.begin(), row.initials.end(), 'A'), 0);
   }
 }
 
@@ -356,7 +356,7 @@ TEST_F(OpenCourseTest, EachActionIsStoredWholeOrNotAtAll) {
   EXPECT_TRUE(course.records()[1].recorded());
   const auto stored = storedRecords("ABC1234");
   ASSERT_TRUE(stored);
-  EXPECT_EQ((*stored)[1].Dose, 123.0f);
+  EXPECT_EQ((*stored)[1].dose, 123.0f);
 }
 
 // Two workstations with the same course open, each writing what its own window loaded: neither
@@ -379,12 +379,12 @@ TEST_F(OpenCourseTest, TwoWindowsOnOneCourseKeepEachOthersTreatmentsAndIncrement
 
   const auto stored = storedRecords("ABC1234");
   ASSERT_TRUE(stored);
-  EXPECT_EQ((*stored)[0].Dose, 100.0f);
-  EXPECT_EQ((*stored)[1].Dose, 110.0f);
-  EXPECT_EQ((*stored)[2].Dose, 120.0f) << "a recorded treatment was overwritten unseen";
+  EXPECT_EQ((*stored)[0].dose, 100.0f);
+  EXPECT_EQ((*stored)[1].dose, 110.0f);
+  EXPECT_EQ((*stored)[2].dose, 120.0f) << "a recorded treatment was overwritten unseen";
   EXPECT_EQ(told, QStringList{"Recorded at another workstation"});
-  EXPECT_EQ(other.records()[0].Dose, 100.0f);  // the other window shows what is stored
-  EXPECT_EQ(other.records()[2].Dose, 120.0f);
+  EXPECT_EQ(other.records()[0].dose, 100.0f);  // the other window shows what is stored
+  EXPECT_EQ(other.records()[2].dose, 120.0f);
 
   dosing::RowTexts mine = course.dosing().grid().inc, theirs = other.dosing().grid().inc;
   mine[4] = "33";

@@ -81,7 +81,7 @@ class ServerLost : public ::testing::Test {
     reader.open(nhi, 1);
     const TreatmentRecord& r = reader.records()[static_cast<std::size_t>(row - 1)];
     if (!r.recorded()) return std::nullopt;
-    return r.Dose;
+    return r.dose;
   }
 
   // Records treatment 2 while the server cannot be reached: refused within the bound, with the
@@ -98,7 +98,7 @@ class ServerLost : public ::testing::Test {
       EXPECT_TRUE(e.message().contains(QLatin1String("treatment 2"))) << e.message().toStdString();
     }
     EXPECT_TRUE(course.hasPendingChanges());
-    EXPECT_EQ(course.records()[1].Dose, 222.0f);
+    EXPECT_EQ(course.records()[1].dose, 222.0f);
   }
 
   static inline QTemporaryDir* dir_ = nullptr;

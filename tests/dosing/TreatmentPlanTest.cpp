@@ -335,10 +335,10 @@ TEST(PlanRows, NoRowIsComputedWithoutAMedOrAFirstIncrement) {
 TEST(PlanGraph, RecordedTreatmentsShowDeliveredDoseAndTemperature) {
   std::vector<TreatmentRecord> records(29);
   records[1].response = Same;
-  records[1].Dose = 225.5f;
-  records[1].Temperature = 36.5f;
+  records[1].dose = 225.5f;
+  records[1].temperature = 36.5f;
   records[3].response = 0;  // not recorded, whatever else it holds
-  records[3].Dose = 999;
+  records[3].dose = 999;
   PlanInput in = baseInput("300");
   in.records = records;
   const PlanOutput out = computePlan(in);

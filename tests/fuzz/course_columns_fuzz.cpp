@@ -119,9 +119,9 @@ bool sameRecords(const std::array<TreatmentRecord, kTreatments>& a, const std::a
   for (std::size_t k = 0; k < a.size(); ++k) {
     const TreatmentRecord& x = a[k];
     const TreatmentRecord& y = b[k];
-    if (x.burn != y.burn || x.response != y.response || x.time != y.time || x.Initials != y.Initials ||
-        std::memcmp(&x.Temperature, &y.Temperature, sizeof x.Temperature) != 0 ||
-        std::memcmp(&x.Dose, &y.Dose, sizeof x.Dose) != 0 || std::memcmp(&x.When, &y.When, sizeof x.When) != 0) {
+    if (x.burn != y.burn || x.response != y.response || x.time != y.time || x.initials != y.initials ||
+        std::memcmp(&x.temperature, &y.temperature, sizeof x.temperature) != 0 ||
+        std::memcmp(&x.dose, &y.dose, sizeof x.dose) != 0 || std::memcmp(&x.when, &y.when, sizeof x.when) != 0) {
       return false;
     }
   }
@@ -151,14 +151,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   maintenance::PackedCourseColumns columns;
   columns.burn = stored(d.courseBurns);
   columns.response = stored(d.courseResponses);
-  columns.Temperature = stored(d.courseTemperatures);
-  columns.Dose = stored(d.courseDoses);
-  columns.WhenDate = stored(d.courseDates);
-  columns.TxTime = stored(d.courseTimes);
-  columns.Initials = stored(d.courseInitials);
-  columns.PInc = stored(d.courseIncrements);
-  columns.Spots = stored(d.courseSpots);
-  if (!d.courseSpotCount.isNull()) columns.SpotsLength = d.courseSpotCount.value().toLongLong();
+  columns.temperature = stored(d.courseTemperatures);
+  columns.dose = stored(d.courseDoses);
+  columns.when = stored(d.courseDates);
+  columns.time = stored(d.courseTimes);
+  columns.initials = stored(d.courseInitials);
+  columns.increments = stored(d.courseIncrements);
+  columns.spots = stored(d.courseSpots);
+  if (!d.courseSpotCount.isNull()) columns.spotCount = d.courseSpotCount.value().toLongLong();
   const bool sound = maintenance::packedColumnProblems(columns).isEmpty();
 
   if (const auto records = records::loadCourseRecords(d)) {
@@ -166,14 +166,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const treatment::TableColumns packed = treatment::packTable(*records);
     fuzz::expect(sameRecords(*records, treatment::unpackTable(packed)), "records read back as they were packed");
     for (const TreatmentRecord& r : *records) {
-      fuzz::expect(r.time.size() <= treatment::kShortTime && r.Initials.size() <= treatment::kShortInitials,
+      fuzz::expect(r.time.size() <= treatment::kShortTime && r.initials.size() <= treatment::kShortInitials,
                    "times and initials are never longer than their fields");
     }
     if (sound) {
       fuzz::expect(packed.burn == columns.burn && packed.response == columns.response &&
-                       packed.Temperature == columns.Temperature && packed.Dose == columns.Dose &&
-                       packed.WhenDate == columns.WhenDate && packed.TxTime == columns.TxTime &&
-                       packed.Initials == columns.Initials,
+                       packed.temperature == columns.temperature && packed.dose == columns.dose &&
+                       packed.when == columns.when && packed.time == columns.time &&
+                       packed.initials == columns.initials,
                    "the records of a sound course pack into the bytes stored");
     }
   }
@@ -191,8 +191,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::expect(spots->size() <= static_cast<std::size_t>(diagram::kMaxStoredSpots),
                  "a damaged count never asks for more spots than a stored value can hold");
     if (sound) {
-      fuzz::expect(static_cast<qint64>(spots->size()) == columns.SpotsLength.value_or(0) &&
-                       diagram::packSpots(*spots) == columns.Spots,
+      fuzz::expect(static_cast<qint64>(spots->size()) == columns.spotCount.value_or(0) &&
+                       diagram::packSpots(*spots) == columns.spots,
                    "the spots of a sound course are the ones stored, as many as its count says");
     }
   }

@@ -24,14 +24,14 @@ PackedCourseColumns recordedCourse() {
   PackedCourseColumns c;
   c.burn = t.burn;
   c.response = t.response;
-  c.Temperature = t.Temperature;
-  c.Dose = t.Dose;
-  c.WhenDate = t.WhenDate;
-  c.TxTime = t.TxTime;
-  c.Initials = t.Initials;
-  c.PInc = treatment::packIncrements(cells);
-  c.Spots = diagram::packSpots({{100, 50}, {150, 200}, {40, 10}});
-  c.SpotsLength = 3;
+  c.temperature = t.temperature;
+  c.dose = t.dose;
+  c.when = t.when;
+  c.time = t.time;
+  c.initials = t.initials;
+  c.increments = treatment::packIncrements(cells);
+  c.spots = diagram::packSpots({{100, 50}, {150, 200}, {40, 10}});
+  c.spotCount = 3;
   return c;
 }
 
@@ -53,35 +53,35 @@ TEST(PackedColumnsCheck, NamesEachImpossibleLengthWithItsColumn) {
       {"a new course: nothing stored yet", [](PackedCourseColumns& c) { c = {}; }, {}},
       {"a full course of five-character times and twenty spots",
        [](PackedCourseColumns& c) {
-         c.TxTime = shortStrings(29, "10:00");
-         c.Initials = shortStrings(29, "ABC");
+         c.time = shortStrings(29, "10:00");
+         c.initials = shortStrings(29, "ABC");
          std::vector<QPoint> spots(20, QPoint(5, 5));
-         c.Spots = diagram::packSpots(spots);
-         c.SpotsLength = 20;
+         c.spots = diagram::packSpots(spots);
+         c.spotCount = 20;
        },
        {}},
-      {"a dose column cut short", [](PackedCourseColumns& c) { c.Dose->truncate(57); },
+      {"a dose column cut short", [](PackedCourseColumns& c) { c.dose->truncate(57); },
        {"Dose holds 57 bytes, not the 116 of 29 doses"}},
-      {"increments with two bytes too many", [](PackedCourseColumns& c) { c.PInc->append(2, '\0'); },
+      {"increments with two bytes too many", [](PackedCourseColumns& c) { c.increments->append(2, '\0'); },
        {"PInc holds 60 bytes, not the 58 of 29 increments"}},
       {"a time longer than a time can be",
-       [](PackedCourseColumns& c) { c.TxTime = shortStrings(1, "123456789") + shortStrings(28, "02:10"); },
+       [](PackedCourseColumns& c) { c.time = shortStrings(1, "123456789") + shortStrings(28, "02:10"); },
        {"TxTime gives time 1 a length of 9 characters; at most 5 fit"}},
-      {"times that stop after ten entries", [](PackedCourseColumns& c) { c.TxTime = shortStrings(10, "02:10"); },
+      {"times that stop after ten entries", [](PackedCourseColumns& c) { c.time = shortStrings(10, "02:10"); },
        {"TxTime holds only 10 of the 29 times"}},
       {"a time cut inside its characters",
-       [](PackedCourseColumns& c) { c.TxTime = shortStrings(28, "02:10") + "\x05" "02"; },
+       [](PackedCourseColumns& c) { c.time = shortStrings(28, "02:10") + "\x05" "02"; },
        {"TxTime ends inside time 29"}},
-      {"initials with bytes after the 29th", [](PackedCourseColumns& c) { c.Initials->append("XY"); },
+      {"initials with bytes after the 29th", [](PackedCourseColumns& c) { c.initials->append("XY"); },
        {"Initials holds 2 bytes after its 29 initials"}},
       {"responses stored without the other treatment columns",
        [](PackedCourseColumns& c) {
          c.burn.reset();
-         c.Temperature.reset();
-         c.Dose.reset();
-         c.WhenDate.reset();
-         c.TxTime.reset();
-         c.Initials.reset();
+         c.temperature.reset();
+         c.dose.reset();
+         c.when.reset();
+         c.time.reset();
+         c.initials.reset();
        },
        {"the treatment records are stored in part: values in Condition, none in Burn, Temperature, Dose, "
         "WhenDate, TxTime, Initials"}},
@@ -89,13 +89,13 @@ TEST(PackedColumnsCheck, NamesEachImpossibleLengthWithItsColumn) {
        [](PackedCourseColumns& c) { c.response.reset(); },
        {"the treatment records are stored in part: values in Burn, Temperature, Dose, WhenDate, TxTime, Initials, "
         "none in Condition (without Condition no treatment is shown)"}},
-      {"more spots than a course keeps", [](PackedCourseColumns& c) { c.SpotsLength = 25; },
+      {"more spots than a course keeps", [](PackedCourseColumns& c) { c.spotCount = 25; },
        {"SpotsLength is 25, outside the 0..20 spots a course keeps"}},
-      {"a negative spot count", [](PackedCourseColumns& c) { c.SpotsLength = -1; },
+      {"a negative spot count", [](PackedCourseColumns& c) { c.spotCount = -1; },
        {"SpotsLength is -1, outside the 0..20 spots a course keeps"}},
-      {"a count the spot bytes do not match", [](PackedCourseColumns& c) { c.SpotsLength = 2; },
+      {"a count the spot bytes do not match", [](PackedCourseColumns& c) { c.spotCount = 2; },
        {"Spots holds 24 bytes, not the 16 of the 2 spots SpotsLength gives"}},
-      {"spot bytes without a count", [](PackedCourseColumns& c) { c.SpotsLength.reset(); },
+      {"spot bytes without a count", [](PackedCourseColumns& c) { c.spotCount.reset(); },
        {"Spots holds 24 bytes, not the 0 of the 0 spots SpotsLength gives"}},
   };
   // clang-format on

@@ -52,7 +52,7 @@ class Lifetime : public StoreTest {
     int k = 0;
     for (const Row& r : rows) {
       records[k].response = r.condition;
-      records[k++].Dose = r.dose;
+      records[k++].dose = r.dose;
     }
     data_->courses.edit();
     records::storeCourseRecords(*data_, records);

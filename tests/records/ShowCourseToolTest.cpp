@@ -43,11 +43,11 @@ class ShowCourseTool : public StoreTest {
     std::array<TreatmentRecord, kTreatments> recs{};
     recs[3].response = 3;
     recs[3].burn = 6;
-    recs[3].Dose = 250.5f;
-    recs[3].Temperature = 36.5f;
+    recs[3].dose = 250.5f;
+    recs[3].temperature = 36.5f;
     recs[3].time = " 2:30";
-    recs[3].Initials = "AB";
-    recs[3].When = 46000.75;
+    recs[3].initials = "AB";
+    recs[3].when = 46000.75;
     records::storeCourseRecords(*data_, recs);
     data_->courseFinished.setBoolean(true);
     data_->courses.post();

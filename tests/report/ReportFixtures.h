@@ -34,11 +34,11 @@ inline TreatmentRecord recorded(std::int8_t response, std::int8_t burn, const ch
   TreatmentRecord c;
   c.response = response;
   c.burn = burn;
-  c.Initials = initials;
-  c.Temperature = temperature;
+  c.initials = initials;
+  c.temperature = temperature;
   c.time = time;
-  c.When = when;
-  c.Dose = dose;
+  c.when = when;
+  c.dose = dose;
   return c;
 }
 

@@ -59,11 +59,11 @@ std::vector<QByteArray> shortStrings(const QByteArray& column) {
 void expectSameRecord(const TreatmentRecord& actual, const TreatmentRecord& expected) {
   EXPECT_EQ(actual.burn, expected.burn);
   EXPECT_EQ(actual.response, expected.response);
-  EXPECT_EQ(std::bit_cast<std::uint32_t>(actual.Temperature), std::bit_cast<std::uint32_t>(expected.Temperature));
-  EXPECT_EQ(std::bit_cast<std::uint32_t>(actual.Dose), std::bit_cast<std::uint32_t>(expected.Dose));
+  EXPECT_EQ(std::bit_cast<std::uint32_t>(actual.temperature), std::bit_cast<std::uint32_t>(expected.temperature));
+  EXPECT_EQ(std::bit_cast<std::uint32_t>(actual.dose), std::bit_cast<std::uint32_t>(expected.dose));
   EXPECT_EQ(actual.time, expected.time);
-  EXPECT_EQ(actual.Initials, expected.Initials);
-  EXPECT_EQ(std::bit_cast<std::uint64_t>(actual.When), std::bit_cast<std::uint64_t>(expected.When));
+  EXPECT_EQ(actual.initials, expected.initials);
+  EXPECT_EQ(std::bit_cast<std::uint64_t>(actual.when), std::bit_cast<std::uint64_t>(expected.when));
 }
 
 TEST(CourseColumnsTable, NewRecordsPackToZeroBytes) {
@@ -71,11 +71,11 @@ TEST(CourseColumnsTable, NewRecordsPackToZeroBytes) {
   const TableColumns c = packTable(fresh);
   EXPECT_EQ(c.burn, QByteArray(29, '\0'));
   EXPECT_EQ(c.response, QByteArray(29, '\0'));
-  EXPECT_EQ(c.Temperature, QByteArray(116, '\0'));
-  EXPECT_EQ(c.Dose, QByteArray(116, '\0'));
-  EXPECT_EQ(c.WhenDate, QByteArray(116, '\0'));
-  EXPECT_EQ(c.TxTime, QByteArray(29, '\0'));  // 29 empty short strings
-  EXPECT_EQ(c.Initials, QByteArray(29, '\0'));
+  EXPECT_EQ(c.temperature, QByteArray(116, '\0'));
+  EXPECT_EQ(c.dose, QByteArray(116, '\0'));
+  EXPECT_EQ(c.when, QByteArray(116, '\0'));
+  EXPECT_EQ(c.time, QByteArray(29, '\0'));  // 29 empty short strings
+  EXPECT_EQ(c.initials, QByteArray(29, '\0'));
 
   const Records back = unpackTable(c);
   for (int k = 0; k < kTreatments; ++k) {
@@ -89,19 +89,19 @@ TEST(CourseColumnsTable, FourthRecordSitsAtItsOwnEntries) {
   // Rows 1..3 with times and initials of different lengths, so the fourth short strings do not
   // start at a fixed offset.
   records[0].time = "";
-  records[0].Initials = "J";
+  records[0].initials = "J";
   records[1].time = "1:05";
-  records[1].Initials = "";
+  records[1].initials = "";
   records[2].time = "10:00";
-  records[2].Initials = "XYZ";
+  records[2].initials = "XYZ";
   TreatmentRecord& fourth = records[3];
   fourth.response = Same;
   fourth.burn = BurnII;
-  fourth.Dose = 250;
-  fourth.Temperature = 36.5f;
+  fourth.dose = 250;
+  fourth.temperature = 36.5f;
   fourth.time = "12:30";
-  fourth.Initials = "AB";
-  fourth.When = 45000;
+  fourth.initials = "AB";
+  fourth.when = 45000;
 
   const TableColumns c = packTable(records);
   // Byte 4 counted from 1 is index 3; bytes 13..16 are indexes 12..15.
@@ -109,14 +109,14 @@ TEST(CourseColumnsTable, FourthRecordSitsAtItsOwnEntries) {
   EXPECT_EQ(c.response[3], 3);
   EXPECT_EQ(c.burn.count('\0'), 28);
   EXPECT_EQ(c.response.count('\0'), 28);
-  EXPECT_EQ(c.Dose.mid(12, 4), floatBytes(250));
-  EXPECT_EQ(c.Temperature.mid(12, 4), floatBytes(36.5f));
-  EXPECT_EQ(c.Dose.left(12), QByteArray(12, '\0'));
-  EXPECT_EQ(c.Dose.mid(16), QByteArray(100, '\0'));
-  EXPECT_EQ(c.Temperature.mid(16), QByteArray(100, '\0'));
+  EXPECT_EQ(c.dose.mid(12, 4), floatBytes(250));
+  EXPECT_EQ(c.temperature.mid(12, 4), floatBytes(36.5f));
+  EXPECT_EQ(c.dose.left(12), QByteArray(12, '\0'));
+  EXPECT_EQ(c.dose.mid(16), QByteArray(100, '\0'));
+  EXPECT_EQ(c.temperature.mid(16), QByteArray(100, '\0'));
 
-  const auto times = shortStrings(c.TxTime);
-  const auto initials = shortStrings(c.Initials);
+  const auto times = shortStrings(c.time);
+  const auto initials = shortStrings(c.initials);
   ASSERT_EQ(times.size(), 29u);
   ASSERT_EQ(initials.size(), 29u);
   EXPECT_EQ(times[2], "10:00");
@@ -146,24 +146,24 @@ TEST(CourseColumnsTable, DatesKeepTheWholeDay) {
       {"the last day of the year 7641, late", 2097151.0 + 0.99},
   };
   Records records{};
-  for (std::size_t i = 0; i < std::size(cases); ++i) records[i].When = cases[i].when;
+  for (std::size_t i = 0; i < std::size(cases); ++i) records[i].when = cases[i].when;
   const TableColumns c = packTable(records);
   const Records back = unpackTable(c);
 
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(cases[i].what);
     const double saved = cases[i].when;
-    const double loaded = back[i].When;
+    const double loaded = back[i].when;
     const auto savedBits = std::bit_cast<std::uint64_t>(saved);
     // Stored: bytes 4..7 of the little-endian date; read back: that half with a zero low half.
-    EXPECT_EQ(c.WhenDate.mid(static_cast<qsizetype>(4 * i), 4), fourBytes(static_cast<std::uint32_t>(savedBits >> 32)));
+    EXPECT_EQ(c.when.mid(static_cast<qsizetype>(4 * i), 4), fourBytes(static_cast<std::uint32_t>(savedBits >> 32)));
     EXPECT_EQ(std::bit_cast<std::uint64_t>(loaded), savedBits & 0xFFFFFFFF00000000ULL);
     EXPECT_EQ(std::trunc(loaded), std::trunc(saved));
     EXPECT_EQ(datetime::toQDateTime(loaded).date(), datetime::toQDateTime(saved).date());
   }
   // An ordinary time of day does not survive: only the day carries meaning.
-  EXPECT_NE(back[4].When, cases[4].when);
-  EXPECT_NE(datetime::toQDateTime(back[4].When).time(), datetime::toQDateTime(cases[4].when).time());
+  EXPECT_NE(back[4].when, cases[4].when);
+  EXPECT_NE(datetime::toQDateTime(back[4].when).time(), datetime::toQDateTime(cases[4].when).time());
 }
 
 TEST(CourseColumnsTable, FullCourseOfTextsFitsItsColumnsAndReadsBackUnchanged) {
@@ -172,26 +172,26 @@ TEST(CourseColumnsTable, FullCourseOfTextsFitsItsColumnsAndReadsBackUnchanged) {
     records[k].response = static_cast<std::int8_t>(1 + k % 4);
     records[k].burn = static_cast<std::int8_t>(k % 3 == 0 ? 0 : 4 + k % 4);
     records[k].time = QStringLiteral("%1:%2").arg(10 + k).arg(59 - k, 2, 10, QLatin1Char('0')).toStdString();
-    records[k].Initials = std::string(3, static_cast<char>('A' + k % 26));
-    records[k].Dose = 100.0f + 7.5f * k;
-    records[k].Temperature = -40.0f + k;
-    records[k].When = 45000 + k;
+    records[k].initials = std::string(3, static_cast<char>('A' + k % 26));
+    records[k].dose = 100.0f + 7.5f * k;
+    records[k].temperature = -40.0f + k;
+    records[k].when = 45000 + k;
   }
   const TableColumns c = packTable(records);
-  EXPECT_EQ(c.TxTime.size(), 174);  // more than the 150 the column is declared with
-  EXPECT_EQ(c.Initials.size(), 116);
+  EXPECT_EQ(c.time.size(), 174);  // more than the 150 the column is declared with
+  EXPECT_EQ(c.initials.size(), 116);
 
   // Every column passes through its field buffer whole, TxTime included.
   // clang-format off
   const std::pair<const VarBytesColumn&, const QByteArray&> columns[] = {
-      {kBurnColumn, c.burn},       {kConditionColumn, c.response}, {kTemperatureColumn, c.Temperature},
-      {kDoseColumn, c.Dose},       {kWhenDateColumn, c.WhenDate},   {kTxTimeColumn, c.TxTime},
-      {kInitialsColumn, c.Initials},
+      {kBurnColumn, c.burn},       {kConditionColumn, c.response}, {kTemperatureColumn, c.temperature},
+      {kDoseColumn, c.dose},       {kWhenDateColumn, c.when},   {kTxTimeColumn, c.time},
+      {kInitialsColumn, c.initials},
   };
   // clang-format on
   TableColumns stored;
-  QByteArray* storedFields[] = {&stored.burn,     &stored.response, &stored.Temperature, &stored.Dose,
-                                &stored.WhenDate, &stored.TxTime,   &stored.Initials};
+  QByteArray* storedFields[] = {&stored.burn, &stored.response, &stored.temperature, &stored.dose,
+                                &stored.when, &stored.time,     &stored.initials};
   for (std::size_t i = 0; i < std::size(columns); ++i) {
     SCOPED_TRACE(columns[i].first.name);
     const QByteArray buffer = toFieldBuffer(columns[i].first, columns[i].second);
@@ -216,14 +216,14 @@ TEST(CourseColumnsTable, FullCourseOfTextsFitsItsColumnsAndReadsBackUnchanged) {
 TEST(CourseColumnsTable, OverlongTextsAreCutToTheirShortStrings) {
   Records records{};
   records[0].time = "12:345678";
-  records[0].Initials = "ABCDE";
+  records[0].initials = "ABCDE";
   records[1].time = "01:00";
   const TableColumns c = packTable(records);
-  EXPECT_EQ(shortStrings(c.TxTime)[0], "12:34");
-  EXPECT_EQ(shortStrings(c.Initials)[0], "ABC");
+  EXPECT_EQ(shortStrings(c.time)[0], "12:34");
+  EXPECT_EQ(shortStrings(c.initials)[0], "ABC");
   const Records back = unpackTable(c);
   EXPECT_EQ(back[0].time, "12:34");
-  EXPECT_EQ(back[0].Initials, "ABC");
+  EXPECT_EQ(back[0].initials, "ABC");
   EXPECT_EQ(back[1].time, "01:00");  // the next entry is not disturbed
 }
 
@@ -247,10 +247,10 @@ TreatmentRecord rec(std::int8_t burn, std::int8_t condition, float temperature, 
   TreatmentRecord r;
   r.burn = burn;
   r.response = condition;
-  r.Temperature = temperature;
-  r.Dose = dose;
+  r.temperature = temperature;
+  r.dose = dose;
   r.time = std::move(time);
-  r.Initials = std::move(initials);
+  r.initials = std::move(initials);
   return r;
 }
 
@@ -261,16 +261,16 @@ std::vector<ShortCase> shortCases() {
   TableColumns fewEntries;
   fewEntries.burn = QByteArray("\x05\x00\x07", 3);
   fewEntries.response = QByteArray("\x01\x02", 2);
-  fewEntries.Temperature = floatBytes(36.5f) + QByteArray("\x01\x02", 2);  // 1.5 entries
-  fewEntries.Dose = floatBytes(100) + floatBytes(110) + QByteArray(1, '\x7f');
-  fewEntries.WhenDate = QByteArray(3, '\x40');  // not even one entry
-  fewEntries.TxTime = QByteArray(
+  fewEntries.temperature = floatBytes(36.5f) + QByteArray("\x01\x02", 2);  // 1.5 entries
+  fewEntries.dose = floatBytes(100) + floatBytes(110) + QByteArray(1, '\x7f');
+  fewEntries.when = QByteArray(3, '\x40');  // not even one entry
+  fewEntries.time = QByteArray(
       "\x05"
       "01:00"
       "\x04"
       "2:00",
       11);
-  fewEntries.Initials = QByteArray(
+  fewEntries.initials = QByteArray(
       "\x02"
       "AB",
       3);
@@ -279,26 +279,26 @@ std::vector<ShortCase> shortCases() {
                    {rec(5, 1, 36.5f, 100, "01:00", "AB"), rec(0, 2, 0, 110, "2:00", ""), rec(7, 0, 0, 0, "", "")}});
 
   TableColumns pastTheEnd;
-  pastTheEnd.TxTime = QByteArray(
+  pastTheEnd.time = QByteArray(
       "\x02"
       "ab"
       "\x05"
       "12:3",
       8);  // the second length runs past the end
-  pastTheEnd.Initials = QByteArray(
+  pastTheEnd.initials = QByteArray(
       "\xff"
       "XYZ",
       4);  // 255 promised, 3 there
   cases.push_back({"a length byte running past the end", pastTheEnd, {rec(0, 0, 0, 0, "ab", "")}});
 
   TableColumns longEntries;
-  longEntries.TxTime = QByteArray(
+  longEntries.time = QByteArray(
       "\x07"
       "1234567"
       "\x02"
       "ab",
       11);  // written by something else
-  longEntries.Initials = QByteArray(
+  longEntries.initials = QByteArray(
       "\x04"
       "ABCD"
       "\x01"
@@ -319,8 +319,8 @@ TEST(CourseColumnsTable, ShortAndDamagedColumnsReadAsZeroOrEmpty) {
   for (const ShortCase& sc : shortCases()) {
     SCOPED_TRACE(sc.what);
     // Each column in a block of exactly its size, so that a read past it is caught.
-    const ExactBytes burn(sc.columns.burn), condition(sc.columns.response), temperature(sc.columns.Temperature),
-        dose(sc.columns.Dose), when(sc.columns.WhenDate), time(sc.columns.TxTime), initials(sc.columns.Initials);
+    const ExactBytes burn(sc.columns.burn), condition(sc.columns.response), temperature(sc.columns.temperature),
+        dose(sc.columns.dose), when(sc.columns.when), time(sc.columns.time), initials(sc.columns.initials);
     const TableColumns exact{burn.view(), condition.view(), temperature.view(), dose.view(),
                              when.view(), time.view(),      initials.view()};
     const Records back = unpackTable(exact);

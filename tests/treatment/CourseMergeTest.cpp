@@ -13,11 +13,11 @@ namespace {
 TreatmentRecord recorded(std::int8_t condition, float dose, double when = 45000) {
   TreatmentRecord r;
   r.response = condition;
-  r.Dose = dose;
-  r.Temperature = 36.5f;
+  r.dose = dose;
+  r.temperature = 36.5f;
   r.time = " 2:30";
-  r.Initials = "AB";
-  r.When = when;
+  r.initials = "AB";
+  r.when = when;
   return r;
 }
 
@@ -36,7 +36,7 @@ std::string rowsOf(const Records& records) {
     if (!r.recorded())
       out += '.';
     else
-      out += static_cast<char>(r.Dose);
+      out += static_cast<char>(r.dose);
   }
   while (!out.empty() && out.back() == '.') out.pop_back();
   return out;
@@ -45,13 +45,13 @@ std::string rowsOf(const Records& records) {
 TEST(CourseMerge, SameRecordComparesWhatTheStoreKeeps) {
   TreatmentRecord a = recorded(Clearing, 120, 45000.25);
   TreatmentRecord b = a;
-  b.When = 45000.27;  // a moment later: the store keeps When to about three quarters of an hour
+  b.when = 45000.27;  // a moment later: the store keeps When to about three quarters of an hour
   EXPECT_TRUE(sameRecord(a, b));
-  b.Dose = 121;
+  b.dose = 121;
   EXPECT_FALSE(sameRecord(a, b));
   // Rows not recorded hold nothing that counts, whatever their other fields say.
   TreatmentRecord blank1, blank2;
-  blank2.Dose = 99;
+  blank2.dose = 99;
   EXPECT_TRUE(sameRecord(blank1, blank2));
   EXPECT_FALSE(sameRecord(blank1, a));
 }

@@ -21,11 +21,11 @@ TreatmentRecord recorded(std::int8_t condition, std::int8_t burn) {
   TreatmentRecord r;
   r.response = condition;
   r.burn = burn;
-  r.Temperature = 36.5f;
-  r.Dose = 250;
+  r.temperature = 36.5f;
+  r.dose = 250;
   r.time = " 5:30";
-  r.Initials = "ABC";
-  r.When = dayOf(2023, 3, 7);
+  r.initials = "ABC";
+  r.when = dayOf(2023, 3, 7);
   return r;
 }
 
@@ -77,15 +77,15 @@ TEST(ScheduleRules, UpdateTakesTheEntryAndCutsInitialsAndTime) {
   applyUpdate(r, e);
   EXPECT_EQ(r.response, Clearing);
   EXPECT_EQ(r.burn, 0);  // a burn taken back in the dialog is gone
-  EXPECT_EQ(r.Temperature, 0.0f);
-  EXPECT_EQ(r.Dose, 312.4f);
-  EXPECT_EQ(r.When, e.when);
-  EXPECT_EQ(r.Initials, "XY ");
+  EXPECT_EQ(r.temperature, 0.0f);
+  EXPECT_EQ(r.dose, 312.4f);
+  EXPECT_EQ(r.when, e.when);
+  EXPECT_EQ(r.initials, "XY ");
   EXPECT_EQ(r.time, "12:05");
 
   e.initials = QStringLiteral("ABCD");
   applyUpdate(r, e);
-  EXPECT_EQ(r.Initials, "ABC");
+  EXPECT_EQ(r.initials, "ABC");
 }
 
 TEST(ScheduleRules, ClearEmptiesWhatTheScheduleShowsAndKeepsTheRest) {
@@ -93,12 +93,12 @@ TEST(ScheduleRules, ClearEmptiesWhatTheScheduleShowsAndKeepsTheRest) {
   applyClear(r);
   EXPECT_FALSE(r.recorded());
   EXPECT_EQ(r.burn, 0);
-  EXPECT_EQ(r.Dose, 0.0f);
-  EXPECT_EQ(r.Initials, "");
+  EXPECT_EQ(r.dose, 0.0f);
+  EXPECT_EQ(r.initials, "");
   // Nobody reads these once the record is not recorded; they stay as they were.
-  EXPECT_EQ(r.Temperature, 36.5f);
+  EXPECT_EQ(r.temperature, 36.5f);
   EXPECT_EQ(r.time, " 5:30");
-  EXPECT_EQ(r.When, dayOf(2023, 3, 7));
+  EXPECT_EQ(r.when, dayOf(2023, 3, 7));
 }
 
 TEST(ScheduleRules, RecordedRowIsPaintedOnItsBurnAndResponseColours) {

@@ -244,7 +244,7 @@ TEST_F(ClinicalInputWindow, AWholeVisitByKeyboard) {
   QTest::keyClick(grid, Qt::Key_Home);
   EXPECT_TRUE(c().records()[1].recorded());
   EXPECT_EQ(c().records()[1].response, Same);
-  EXPECT_EQ(c().records()[1].Initials, "KB ");
+  EXPECT_EQ(c().records()[1].initials, "KB ");
   EXPECT_EQ(c().records()[1].time, "02:30");
   EXPECT_TRUE(app.boxes.empty()) << app.boxes.front().text.toStdString();
 }

@@ -128,11 +128,11 @@ inline std::array<TreatmentRecord, kTreatments> recordsIn(const records::Store& 
   treatment::TableColumns packed;
   packed.burn = records::LoadVarBytes(d.courseBurns, kTreatments);
   packed.response = records::LoadVarBytes(d.courseResponses, kTreatments);
-  packed.Temperature = records::LoadVarBytes(d.courseTemperatures, 4 * kTreatments);
-  packed.Dose = records::LoadVarBytes(d.courseDoses, 4 * kTreatments);
-  packed.WhenDate = records::LoadVarBytes(d.courseDates, 4 * kTreatments);
-  packed.TxTime = records::LoadVarBytesStream(d.courseTimes)->data();
-  packed.Initials = records::LoadVarBytesStream(d.courseInitials)->data();
+  packed.temperature = records::LoadVarBytes(d.courseTemperatures, 4 * kTreatments);
+  packed.dose = records::LoadVarBytes(d.courseDoses, 4 * kTreatments);
+  packed.when = records::LoadVarBytes(d.courseDates, 4 * kTreatments);
+  packed.time = records::LoadVarBytesStream(d.courseTimes)->data();
+  packed.initials = records::LoadVarBytesStream(d.courseInitials)->data();
   return treatment::unpackTable(packed);
 }
 
@@ -148,9 +148,9 @@ inline QColor darkest(const QImage& image, const QRect& rect) {
 }
 
 inline bool sameRecord(const TreatmentRecord& a, const TreatmentRecord& b) {
-  return a.response == b.response && a.burn == b.burn && a.Temperature == b.Temperature && a.Dose == b.Dose &&
-         a.time == b.time && a.Initials == b.Initials &&
-         datetime::toQDateTime(a.When).date() == datetime::toQDateTime(b.When).date();
+  return a.response == b.response && a.burn == b.burn && a.temperature == b.temperature && a.dose == b.dose &&
+         a.time == b.time && a.initials == b.initials &&
+         datetime::toQDateTime(a.when).date() == datetime::toQDateTime(b.when).date();
 }
 
 // The colour covering most of a rectangle of an image: a cell's fill, whatever text is on it.

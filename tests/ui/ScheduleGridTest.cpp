@@ -138,11 +138,11 @@ TEST_F(ScheduleGridTest, UpdateWritesTheRecordTheDoseCellAndTheCourseAtOnce) {
   const TreatmentRecord& r = w.record(2);
   EXPECT_EQ(r.response, Worse);
   EXPECT_EQ(r.burn, BurnI);
-  EXPECT_EQ(r.Dose, 182.0f);
-  EXPECT_EQ(r.Temperature, 37.2f);
+  EXPECT_EQ(r.dose, 182.0f);
+  EXPECT_EQ(r.temperature, 37.2f);
   EXPECT_EQ(r.time, "12:05");
-  EXPECT_EQ(r.Initials, "JS ");  // the initials field gives all three positions
-  EXPECT_EQ(datetime::toQDateTime(r.When).date(), QDate(2024, 2, 29));
+  EXPECT_EQ(r.initials, "JS ");  // the initials field gives all three positions
+  EXPECT_EQ(datetime::toQDateTime(r.when).date(), QDate(2024, 2, 29));
   EXPECT_EQ(w.grid()->cell(2, 2), "  182");  // the delivered dose until the plan is next computed
 
   const auto inFile = w.recordsInFile();
@@ -202,8 +202,8 @@ TEST_F(ScheduleGridTest, ClearTakesTheTreatmentBackAndShowsThePlannedDoseAgain) 
   const TreatmentRecord& r = w.record(3);
   EXPECT_FALSE(r.recorded());
   EXPECT_EQ(r.burn, 0);
-  EXPECT_EQ(r.Dose, 0.0f);
-  EXPECT_EQ(r.Initials, "");
+  EXPECT_EQ(r.dose, 0.0f);
+  EXPECT_EQ(r.initials, "");
   EXPECT_EQ(w.grid()->cell(2, 3), fmt::Fixed(w.expected(3), 5, 0));
   EXPECT_FALSE(w.recordsInFile()[2].recorded());
 
@@ -327,7 +327,7 @@ TEST_F(ScheduleGridTest, ATreatmentTheStoreRefusesStaysOnScreenAndIsStoredWithTh
   EXPECT_TRUE(w.boxes[0].text.contains("treatment 4 of course 1 of patient ABC1234")) << w.boxes[0].text.toStdString();
   EXPECT_TRUE(w.boxes[0].text.contains("disk is full")) << w.boxes[0].text.toStdString();
   EXPECT_TRUE(w.record(4).recorded());
-  EXPECT_EQ(w.grid()->cell(2, 4), fmt::Fixed(w.record(4).Dose, 5, 0));
+  EXPECT_EQ(w.grid()->cell(2, 4), fmt::Fixed(w.record(4).dose, 5, 0));
   EXPECT_EQ(w.data().courses.state(), records::DataSet::State::Edit);
   EXPECT_FALSE(w.recordsInFile()[3].recorded());
 

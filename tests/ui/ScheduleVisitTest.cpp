@@ -86,11 +86,11 @@ TEST(ScheduleVisit, RecordedTreatmentsComeBackWhenTheCourseIsOpenedAgain) {
     recorded[k] = w.record(k);
     EXPECT_EQ(recorded[k].response, visits[k - 1].condition);
     EXPECT_EQ(recorded[k].burn, visits[k - 1].burn);
-    EXPECT_EQ(recorded[k].Dose, static_cast<float>(std::nearbyint(w.expected(k))));
+    EXPECT_EQ(recorded[k].dose, static_cast<float>(std::nearbyint(w.expected(k))));
   }
   EXPECT_EQ(recorded[1].time, "05:30");
-  EXPECT_EQ(recorded[2].Initials, "JS ");
-  EXPECT_EQ(recorded[3].Temperature, 36.8f);
+  EXPECT_EQ(recorded[2].initials, "JS ");
+  EXPECT_EQ(recorded[3].temperature, 36.8f);
   EXPECT_EQ(w.storedComplete(), true);
   EXPECT_EQ(w.data().patientStatus.asInteger(), 4);
 
@@ -101,8 +101,8 @@ TEST(ScheduleVisit, RecordedTreatmentsComeBackWhenTheCourseIsOpenedAgain) {
   ASSERT_EQ(graph.delivered()->count(), 3);
   ASSERT_EQ(graph.temp()->count(), 3);
   for (int k = 1; k <= 3; ++k) {
-    EXPECT_EQ(graph.delivered()->at(k - 1), QPointF(k, recorded[k].Dose));
-    EXPECT_FLOAT_EQ(graph.temp()->at(k - 1).y(), recorded[k].Temperature);
+    EXPECT_EQ(graph.delivered()->at(k - 1), QPointF(k, recorded[k].dose));
+    EXPECT_FLOAT_EQ(graph.temp()->at(k - 1).y(), recorded[k].temperature);
   }
 
   // Back to the list: the window forgets the course.

@@ -38,11 +38,11 @@ TreatmentRecord recordedTreatment() {
   TreatmentRecord r;
   r.response = Same;
   r.burn = BurnI;
-  r.Dose = 300;
-  r.Temperature = 36.5f;
+  r.dose = 300;
+  r.temperature = 36.5f;
   r.time = " 5:30";
-  r.Initials = "ABC";
-  r.When = datetime::fromQDateTime(QDateTime(QDate(2023, 3, 7), QTime(10, 0)));
+  r.initials = "ABC";
+  r.when = datetime::fromQDateTime(QDateTime(QDate(2023, 3, 7), QTime(10, 0)));
   return r;
 }
 
@@ -213,8 +213,8 @@ TEST_F(ConditionFormTest, AValueThatCannotBeRecordedIsRefusedWhileEmptyMeansNone
 
 TEST_F(ConditionFormTest, LeavingAFieldUnchangedKeepsTheRecordsExactValue) {
   TreatmentRecord r = recordedTreatment();
-  r.Dose = 300.4f;
-  r.Temperature = 36.55f;
+  r.dose = 300.4f;
+  r.temperature = 36.55f;
   form.load(r, 300);
   ASSERT_EQ(doseField()->text(), "  300");
   form.doseLeft();
@@ -443,8 +443,8 @@ TEST_F(ConditionFormTest, LoadShowsARecordedTreatmentAndANewOneEmpty) {
 
 TEST_F(ConditionFormTest, RecordedZeroDoseAndTemperatureShowEmptyFields) {
   TreatmentRecord r = recordedTreatment();
-  r.Dose = 0;
-  r.Temperature = 0;
+  r.dose = 0;
+  r.temperature = 0;
   form.load(r, 300);
   EXPECT_EQ(doseField()->text(), "");
   EXPECT_EQ(temperatureField()->text(), "");
@@ -455,7 +455,7 @@ TEST_F(ConditionFormTest, DamagedValuesInARecordDoNotReachAPanelOrTheDate) {
   TreatmentRecord r = recordedTreatment();
   r.response = 100;
   r.burn = -3;
-  r.When = 1e300;
+  r.when = 1e300;
   form.load(r, 300);
   EXPECT_EQ(boldPanels(), std::vector<int>{});
   EXPECT_EQ(dateField()->date(), QDate(2023, 3, 7));

@@ -89,11 +89,11 @@ int run(const CommandArgs& args) {
                .arg(k)
                .arg(c.response)
                .arg(c.burn)
-               .arg(fmt::GeneralText(c.Dose, 9))
-               .arg(fmt::GeneralText(c.Temperature, 9))
-               .arg(printf17g(c.When))
+               .arg(fmt::GeneralText(c.dose, 9))
+               .arg(fmt::GeneralText(c.temperature, 9))
+               .arg(printf17g(c.when))
                .arg(text::oneLine(QString::fromLatin1(c.time.c_str())))
-               .arg(text::oneLine(QString::fromLatin1(c.Initials.c_str())))
+               .arg(text::oneLine(QString::fromLatin1(c.initials.c_str())))
                .arg(open.dosing().grid().inc[static_cast<std::size_t>(k - 1)]);
   }
   const QByteArray bytes = out.toUtf8();
