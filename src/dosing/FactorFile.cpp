@@ -209,8 +209,8 @@ FactorTables readFactorFile(const QString& path) {
     throw FactorFileError(QStringLiteral("Cannot open file \"%1\". %2").arg(absolute(path), e.reason()));
   }
   FactorTables t = readFactorBytes(bytes, path);
-  t.SourcePath = absolute(path);
-  t.SourceSha256 = QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+  t.sourcePath = absolute(path);
+  t.sourceSha256 = QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
   return t;
 }
 

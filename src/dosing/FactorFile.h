@@ -46,8 +46,8 @@ class FactorFileError : public std::runtime_error {
 // Throws FactorFileError when logo bytes are present but are not a valid bitmap.
 FactorTables readFactorBytes(const QByteArray& bytes, const QString& fileName = {});
 
-// Opens and reads a factor file, and notes in the tables where they came from (SourcePath,
-// SourceSha256). A file that cannot be opened throws FactorFileError with the message:
+// Opens and reads a factor file, and notes in the tables where they came from (sourcePath,
+// sourceSha256). A file that cannot be opened throws FactorFileError with the message:
 //   Cannot open file "<absolute path>". <the system's reason>
 // and so do a path that names no regular file (a pipe, a device, a folder) and a file larger than
 // files::kLargestFactorFile, with the reason said.

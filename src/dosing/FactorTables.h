@@ -24,6 +24,6 @@ struct FactorTables {
 
   // Where the tables were read from (the About tab shows it): the file's full path and the SHA-256
   // of its bytes in hexadecimal; empty when the tables were not read from a file.
-  QString SourcePath;
-  QString SourceSha256;
+  QString sourcePath;
+  QString sourceSha256;
 };

@@ -96,10 +96,10 @@ void AboutTab::showDirectory(const QString& dir) {
 }
 
 void AboutTab::showCalibration(const FactorTables& calibration) {
-  calibrationFile_->setText(calibration.SourcePath);
+  calibrationFile_->setText(calibration.sourcePath);
   calibrationNote_->setVisible(calibration.Demonstration);
   calibrationFile_->setCursorPosition(0);
-  calibrationSha256_->setText(calibration.SourceSha256);
+  calibrationSha256_->setText(calibration.sourceSha256);
   calibrationSha256_->setCursorPosition(0);
 }
 

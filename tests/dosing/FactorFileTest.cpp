@@ -275,10 +275,10 @@ TEST(FactorFileRead, NamesTheFileItReadAndTheDigestOfItsBytes) {
   QFile f(path);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   const FactorTables t = dosing::readFactorFile(path);
-  EXPECT_EQ(t.SourcePath, path);
-  EXPECT_EQ(t.SourceSha256,
+  EXPECT_EQ(t.sourcePath, path);
+  EXPECT_EQ(t.sourceSha256,
             QString::fromLatin1(QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex()));
-  EXPECT_EQ(t.SourceSha256.size(), 64);
+  EXPECT_EQ(t.sourceSha256.size(), 64);
 }
 
 TEST(FactorFileRead, APipeOrAFileBeyondAnyCalibrationIsRefusedAtOnce) {

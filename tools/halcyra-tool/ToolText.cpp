@@ -22,7 +22,7 @@ void out(const QString& text) {
 
 void warnIfDemonstration(const char* command, const FactorTables& calibration) {
   if (!calibration.Demonstration) return;
-  error(command, QStringLiteral("%1 (%2)").arg(dosing::kDemonstrationWarning, calibration.SourcePath));
+  error(command, QStringLiteral("%1 (%2)").arg(dosing::kDemonstrationWarning, calibration.sourcePath));
 }
 
 }  // namespace tool
