@@ -3,16 +3,17 @@
 #include <QThread>
 
 #include "audit/StoreAudit.h"
+#include "records/Connection.h"
 #include "records/DataError.h"
 
 namespace audit {
 
-AuditRunner::AuditRunner(records::Connection::Login login, const Period& period, std::optional<int> threshold,
+AuditRunner::AuditRunner(const course::StoreLogin& login, const Period& period, std::optional<int> threshold,
                          QObject* parent)
     : QObject(parent) {
   // Only the thread writes figures_ and failure_; the owner's thread reads them after the thread
   // ended (finished() is sent from QThread::finished, queued to this object's thread).
-  thread_ = QThread::create([this, login = std::move(login), period, threshold] {
+  thread_ = QThread::create([this, login = login.connectionLogin(), period, threshold] {
     try {
       records::Connection connection;  // made, used and closed on this thread
       connection.open(login);

@@ -11,7 +11,7 @@
 #include <optional>
 
 #include "audit/DepartmentAudit.h"
-#include "records/Connection.h"
+#include "course/StoreLogin.h"
 
 class QThread;
 
@@ -22,7 +22,7 @@ class AuditRunner : public QObject {
 
  public:
   // Starts at once.
-  AuditRunner(records::Connection::Login login, const Period& period, std::optional<int> threshold,
+  AuditRunner(const course::StoreLogin& login, const Period& period, std::optional<int> threshold,
               QObject* parent = nullptr);
   // Stops the reading and waits for the thread: its connection must not outlive what it reads for.
   ~AuditRunner() override;

@@ -4,6 +4,8 @@
 #include <QString>
 #include <stdexcept>
 
+#include "records/DataError.h"
+
 namespace course {
 
 // An operation that cannot be done as asked (no database connected, no such patient or course).
@@ -37,5 +39,13 @@ class StoreError : public Error {
   QString change_;
   QString reason_;
 };
+
+// The database's own errors, as the store raises them under the open course's operations: a
+// refusal of the database, a file that is missing or is not a database of this program, a value
+// that does not fit its column. Each text names the file or the column and what the user can do.
+using DatabaseError = records::DataError;
+// A database server that cannot be reached or refuses the login: server() names it, reason() gives
+// the server's own reason.
+using ServerUnreachable = records::ServerUnreachable;
 
 }  // namespace course

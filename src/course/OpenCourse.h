@@ -35,11 +35,13 @@
 #include <vector>
 
 #include "course/CourseError.h"
+#include "course/ImportLines.h"
+#include "course/ListModels.h"
 #include "course/Mode.h"
+#include "course/StoreLogin.h"
 #include "diagram/BodyDiagram.h"
 #include "dosing/DosingSession.h"
 #include "dosing/FactorTables.h"
-#include "records/LegacyImport.h"
 #include "records/Store.h"
 #include "treatment/CourseMerge.h"
 #include "treatment/Exposure.h"
@@ -112,6 +114,11 @@ struct PhotographRow {
   QByteArray jpeg;
 };
 
+// Connecting to the database: whether there was one to connect to, and whether the patient list is
+// read at once or on a thread of its own.
+using ConnectResult = records::Store::ConnectResult;
+using ListRead = records::Store::ListRead;
+
 // What became of the files of one drop.
 struct DroppedFiles {
   int added = 0;
@@ -138,12 +145,21 @@ class OpenCourse : public QObject {
   // no surname) at once, the patient read by the store's unique index; the list is then taken
   // over under the open course. Any other Select, and any other operation started before the list
   // is in, waits for the rest of the read first, so nothing a user does is lost or refused.
-  records::Store::ConnectResult connectDatabase(const QString& location,
-                                                records::Store::ListRead read = records::Store::ListRead::Now);
+  ConnectResult connectDatabase(const QString& location, ListRead read = ListRead::Now);
   bool connected() const { return data_.connected(); }
   bool readingList() const { return data_.readingList(); }
-  // Every column of the current patient, course and photograph rows. A row the store refused keeps
-  // showing the values waiting to be stored.
+  // What another connection needs to reach the same store with the same login (the department
+  // audit's own).
+  StoreLogin storeLogin() const { return StoreLogin(data_.connection.login()); }
+  // The patient list's grids: the patients, the current patient's courses, the current course's
+  // photographs. Made when first asked for; they live as long as the open course.
+  ListModels& lists() {
+    if (!lists_) lists_.emplace(data_);
+    return *lists_;
+  }
+  // Every column of the current patient, course and photograph rows, for halcyra-tool and the
+  // tests; the window reads what it shows through the accessors of this class. A row the store
+  // refused keeps showing the values waiting to be stored.
   const records::Store& data() const { return data_; }
   const FactorTables& factors() const { return dosing_.tables(); }
 
@@ -181,6 +197,8 @@ class OpenCourse : public QObject {
   // The "Dose (mJ)" cells of treatments 1..29 as the schedule and the report show them: the dose
   // each recorded treatment delivered, the planned dose of the others.
   dosing::RowTexts shownDoses() const;
+  // The current patient's NHI as stored (a row the store refused shows what waits).
+  QString patientNhi() const { return data_.patientNhi.asString(); }
   // The open patient and course ("ABC1234", 2), or none in list mode: what a report was made of.
   std::optional<std::pair<QString, int>> openCourseKey() const;
   // The open patient's lifetime exposure over all courses as stored (list mode: none).
@@ -229,7 +247,7 @@ class OpenCourse : public QObject {
   void returnToList(PendingChanges pending = PendingChanges::Keep);
   // Imports one patient file of the older system (the window paces a batch and holds the import
   // mode across it); the window then shows the imported patient's names and assessment.
-  records::LegacyImport importFile(const QString& path);
+  LegacyImport importFile(const QString& path);
 
   // ---- the estimate and the plan
   void setSkinType(int item);
@@ -390,6 +408,7 @@ class OpenCourse : public QObject {
   bool courseOpenWithoutList() const;
 
   records::Store data_;
+  std::optional<ListModels> lists_;  // after data_: its models go before the tables they show
   dosing::DosingSession dosing_;
   Mode mode_ = Mode::List;
   bool closed_ = false;  // the window has closed: quiet for good

@@ -10,9 +10,9 @@
 
 #include "base/Directories.h"
 #include "base/Settings.h"
+#include "course/DatabaseLocation.h"
 #include "dosing/CalibrationCheck.h"
 #include "dosing/FactorTables.h"
-#include "records/StoreLocation.h"
 #include "ui/Actions.h"
 #include "ui/DatabaseSetting.h"
 #include "ui/ObjectNames.h"
@@ -90,7 +90,7 @@ AboutTab::AboutTab(Actions& actions, settings::DatabaseSetting& database, QWidge
 
 void AboutTab::showDirectory(const QString& dir) {
   directory_->setText(dir);
-  const QString warning = records::parseStoreLocation(dir).tlsWarning();
+  const QString warning = course::tlsWarning(dir);
   tlsWarning_->setText(warning);
   tlsWarning_->setVisible(!warning.isEmpty());
 }

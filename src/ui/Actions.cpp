@@ -5,14 +5,13 @@
 #include <QWidget>
 
 #include "course/CourseError.h"
-#include "records/DataError.h"
 #include "ui/Dialogs.h"
 
 namespace ui {
 
 QString describe(const std::exception& e) {
   if (const auto* course = dynamic_cast<const course::Error*>(&e)) return course->message();
-  if (const auto* data = dynamic_cast<const records::DataError*>(&e)) return data->message();
+  if (const auto* data = dynamic_cast<const course::DatabaseError*>(&e)) return data->message();
   return QString::fromUtf8(e.what());
 }
 

@@ -10,7 +10,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "records/StoreLocation.h"
+#include "course/DatabaseLocation.h"
 #include "ui/ObjectNames.h"
 #include "ui/WidgetMaking.h"
 
@@ -27,7 +27,7 @@ DatabaseSettingDialog::DatabaseSettingDialog(const QString& current, bool prefer
     : QDialog(parent) {
   setObjectName(names::DatabaseSetting);
   setWindowTitle(QStringLiteral("Patient database"));
-  const bool server = preferServer || records::isServerUri(current);
+  const bool server = preferServer || course::isServerUri(current);
   folderChoice_ = make::input(new QRadioButton(QStringLiteral("A folder on this computer")),
                               names::DatabaseFolderChoice, QStringLiteral("A folder on this computer"));
   folder_ = make::lineEdit(names::DatabaseFolder, QStringLiteral("Folder"));
@@ -93,11 +93,11 @@ void DatabaseSettingDialog::chooseFolder() {
 QString DatabaseSettingDialog::setting() const {
   if (folderChoice_->isChecked()) return QDir::fromNativeSeparators(folder_->text().trimmed());
   // Rebuilt from the client library's reading of the address, without any password in it.
-  return records::parseStoreLocation(server_->text().trimmed()).setting;
+  return course::keptServerSetting(server_->text().trimmed());
 }
 
 void DatabaseSettingDialog::accept() {
-  const QString problem = records::databaseSettingProblem(
+  const QString problem = course::databaseSettingProblem(
       folderChoice_->isChecked() ? setting() : server_->text().trimmed(), !folderChoice_->isChecked());
   if (!problem.isEmpty()) {
     problem_->setText(problem);

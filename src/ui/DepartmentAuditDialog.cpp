@@ -81,7 +81,7 @@ QChartView* chartView(const char* name, const QString& label) {
 
 }  // namespace
 
-DepartmentAuditDialog::DepartmentAuditDialog(records::Connection::Login login, const QString& calibration,
+DepartmentAuditDialog::DepartmentAuditDialog(course::StoreLogin login, const QString& calibration,
                                              std::optional<int> threshold, const QDate& today, QWidget* parent)
     : QDialog(parent),
       login_(std::move(login)),

@@ -17,7 +17,7 @@
 
 #include "audit/AuditPeriod.h"
 #include "audit/DepartmentAudit.h"
-#include "records/Connection.h"
+#include "course/StoreLogin.h"
 
 class QChartView;
 class QLabel;
@@ -42,7 +42,7 @@ class DepartmentAuditDialog : public QDialog {
   // `login` reaches the store the window works on; `calibration` names the dose factor file the
   // program started with (printed on the PDF); `threshold` is the department's review threshold
   // (nothing when none is set). Starts working out the last 12 months up to `today` at once.
-  DepartmentAuditDialog(records::Connection::Login login, const QString& calibration, std::optional<int> threshold,
+  DepartmentAuditDialog(course::StoreLogin login, const QString& calibration, std::optional<int> threshold,
                         const QDate& today, QWidget* parent = nullptr);
   ~DepartmentAuditDialog() override;
 
@@ -78,7 +78,7 @@ class DepartmentAuditDialog : public QDialog {
   void exportCsv();
   QString proposedPath(const QString& extension) const;
 
-  records::Connection::Login login_;
+  course::StoreLogin login_;
   QString calibration_;
   std::optional<int> threshold_;
   Actions* actions_;

@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "records/LegacyImport.h"
+#include "course/ImportLines.h"
 #include "ui/Actions.h"
 #include "ui/LegacyFileChooser.h"
 #include "ui/ObjectNames.h"
@@ -106,14 +106,14 @@ void ImportTab::loadData() {
           QStringLiteral("Import stopped: the window was closed before %1 of the files were read.").arg(n - i));
       return;
     }
-    log_->appendPlainText(records::legacyFileLine(paths[i], i));
+    log_->appendPlainText(course::legacyFileLine(paths[i], i));
     try {
-      const records::LegacyImport result = course_.importFile(paths[i]);
+      const course::LegacyImport result = course_.importFile(paths[i]);
       if (result.imported()) {
         ++imported;
       } else {
         ++skipped;
-        log_->appendPlainText(records::legacySkipLine(result));
+        log_->appendPlainText(course::legacySkipLine(result));
       }
     } catch (const std::exception& e) {  // the connection itself failed: this file is not imported
       ++skipped;
@@ -122,7 +122,7 @@ void ImportTab::loadData() {
     progress_->setValue(i + 1);
     QCoreApplication::processEvents();  // the log and the patient list repaint between files
   }
-  log_->appendPlainText(records::legacySummaryLine(imported, skipped));
+  log_->appendPlainText(course::legacySummaryLine(imported, skipped));
   // The batch ends where its log and summary are read; the patient list stays on the Clinical tab.
   emit showLog();
 }

@@ -314,14 +314,14 @@ void MainWindow::openDepartmentAudit() {
     auditDialog_->activateWindow();
     return;
   }
-  if (!course_.data().connected()) {
+  if (!course_.connected()) {
     throw course::Error(
         "The department audit reads the patient database, and none is open: set the database "
         "directory on the About tab and start the program again.");
   }
   // Its own connection to the same store, with the same login; the calibration the program started with.
   auto* dialog = new DepartmentAuditDialog(
-      course_.data().connection.login(), QDir(startDir_).absoluteFilePath(QString::fromLatin1(dosing::kFactorFileName)),
+      course_.storeLogin(), QDir(startDir_).absoluteFilePath(QString::fromLatin1(dosing::kFactorFileName)),
       settings::readLifetimeReviewThreshold(), QDate::currentDate(), this);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   auditDialog_ = dialog;

@@ -9,7 +9,6 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "records/DataSetModel.h"
 #include "ui/Actions.h"
 #include "ui/ObjectNames.h"
 #include "ui/WidgetMaking.h"
@@ -18,34 +17,23 @@ namespace ui {
 
 namespace {
 
-const QStringList kPatientColumns = {"Hosp",    "SurN", "FirstN", "SecN",  "Birth",    "WorkPh", "MEMOs",
-                                     "NCourse", "Eyes", "Hair",   "SkinC", "Complete", "HomePh", "CellPh"};
-const QStringList kCourseColumns = {
-    "DateAssess",  "Old",        "ComDiag",  "ComReason", "ComSkinType", "ComCondition", "EdLong",
-    "RadioPrevRx", "EdRxResult", "MemoMeds", "MemoOps",   "EdMed",       "SkinIndex",    "SpotsLength",
-    "Spots",       "Condition",  "TxTime",   "Dose",      "WhenDate",    "Initials",     "Temperature",
-    "PInc",        "Consultant", "Referal",  "Cautions",  "Complete",    "Burn"};
-const QStringList kImageColumns = {"WhenDate", "JpegImage", "NoteMemo"};
-
 // The course grid colours the assessment date by the course's state: finished pink, treatments
 // recorded light yellow, new white.
 class CourseGridDelegate : public QStyledItemDelegate {
  public:
-  CourseGridDelegate(DataSetModel* model, QObject* parent) : QStyledItemDelegate(parent), model_(model) {}
+  CourseGridDelegate(const course::ListModels& lists, QObject* parent) : QStyledItemDelegate(parent), lists_(lists) {}
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    const records::DataSet& courses = model_->dataSet();
-    const auto& table = courses.table();
-    if (model_->tableColumn(index.column()) != table.indexOf("DateAssess")) {
+    if (index.column() != lists_.assessedColumn()) {
       QStyledItemDelegate::paint(painter, option, index);
       return;
     }
-    const int row = index.row() + 1;
     QColor background(255, 255, 255);
-    if (courses.valueAt(row, table.indexOf("Complete")).toBool())
-      background = QColor(255, 221, 221);
-    else if (!courses.valueAt(row, table.indexOf("Condition")).isNull())
-      background = QColor(255, 255, 224);
+    switch (lists_.courseState(index.row())) {
+      case course::CourseState::Finished: background = QColor(255, 221, 221); break;
+      case course::CourseState::Recorded: background = QColor(255, 255, 224); break;
+      case course::CourseState::New: break;
+    }
     painter->fillRect(option.rect, background);
     painter->setPen(option.palette.color(QPalette::Text));
     painter->drawText(option.rect.adjusted(2, 2, -2, 0), Qt::AlignLeft | Qt::AlignTop, index.data().toString());
@@ -56,7 +44,7 @@ class CourseGridDelegate : public QStyledItemDelegate {
   }
 
  private:
-  DataSetModel* model_;
+  const course::ListModels& lists_;
 };
 
 QTableView* makeGrid(const char* name, const QString& label) {
@@ -88,28 +76,27 @@ PatientListPanel::PatientListPanel(course::OpenCourse& course, Actions& actions,
   v->setContentsMargins(0, 0, 0, 0);
   v->addWidget(split, 1);
 
-  const records::Store& data = course_.data();
-  bindGrid(patients, data.patients, kPatientColumns, [this](int recNo) { course_.pickPatient(recNo); });
-  bindGrid(courses, data.courses, kCourseColumns, [this](int recNo) { course_.pickCourse(recNo); });
-  bindGrid(photographs, data.photos, kImageColumns, [this](int recNo) { course_.pickPhotograph(recNo); });
-  courses->setItemDelegate(new CourseGridDelegate(static_cast<DataSetModel*>(courses->model()), courses));
+  course::ListModels& lists = course_.lists();
+  bindGrid(patients, lists.patients(), [this](int recNo) { course_.pickPatient(recNo); });
+  bindGrid(courses, lists.courses(), [this](int recNo) { course_.pickCourse(recNo); });
+  bindGrid(photographs, lists.photographs(), [this](int recNo) { course_.pickPhotograph(recNo); });
+  courses->setItemDelegate(new CourseGridDelegate(lists, courses));
 }
 
-void PatientListPanel::bindGrid(QTableView* grid, const records::DataSet& rows, const QStringList& columns,
-                                std::function<void(int)> pick) {
-  auto* model = new DataSetModel(rows, columns, grid);
-  grid->setModel(model);
-  const auto showCurrent = [grid, &rows] {
-    if (!rows.active() || rows.awaitingList() || rows.isEmpty()) return;
-    const QSignalBlocker quiet(grid->selectionModel());
-    grid->selectionModel()->setCurrentIndex(grid->model()->index(rows.recNo() - 1, 0),
+void PatientListPanel::bindGrid(QTableView* view, course::ListGrid& grid, std::function<void(int)> pick) {
+  view->setModel(&grid.model());
+  const auto showCurrent = [view, &grid] {
+    const std::optional<int> row = grid.currentRow();
+    if (!row) return;
+    const QSignalBlocker quiet(view->selectionModel());
+    view->selectionModel()->setCurrentIndex(view->model()->index(*row, 0),
                                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
   };
-  connect(&rows, &records::DataSet::afterScroll, grid, showCurrent);
-  connect(model, &QAbstractItemModel::modelReset, grid, showCurrent);
-  connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, grid,
-          [this, &rows, pick](const QModelIndex& current) {
-            if (current.isValid() && rows.active() && !rows.awaitingList() && rows.recNo() != current.row() + 1)
+  connect(&grid, &course::ListGrid::currentRowMoved, view, showCurrent);
+  connect(&grid.model(), &QAbstractItemModel::modelReset, view, showCurrent);
+  connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, view,
+          [this, &grid, pick](const QModelIndex& current) {
+            if (current.isValid() && grid.listed() && grid.currentRow() != current.row())
               actions_.run([&] { pick(current.row() + 1); });
           });
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The patient list of list mode: three read-only grids over the patients, the chosen patient's
-// courses and the chosen course's photographs. Each grid follows its cursor's current row, and a
-// row the user picks becomes the current one.
+// courses and the chosen course's photographs (course/ListModels.h). Each grid follows its table's
+// current row, and a row the user picks becomes the current one.
 
 #include <QFrame>
 
@@ -19,8 +19,8 @@ class PatientListPanel : public QFrame {
   PatientListPanel(course::OpenCourse& course, Actions& actions, QWidget* parent = nullptr);
 
  private:
-  void bindGrid(QTableView* grid, const records::DataSet& rows, const QStringList& columns,
-                std::function<void(int recNo)> pick);
+  // Shows `grid` in `view`, following its current row; a row picked in the view goes to `pick`.
+  void bindGrid(QTableView* view, course::ListGrid& grid, std::function<void(int recNo)> pick);
 
   course::OpenCourse& course_;
   Actions& actions_;

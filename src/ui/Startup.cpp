@@ -9,11 +9,10 @@
 
 #include "base/Directories.h"
 #include "base/Settings.h"
+#include "course/DatabaseLocation.h"
 #include "course/OpenCourse.h"
 #include "dosing/CalibrationCheck.h"
 #include "dosing/FactorFile.h"
-#include "records/DataError.h"
-#include "records/Database.h"
 #include "ui/DatabaseSetting.h"
 #include "ui/Dialogs.h"
 
@@ -59,7 +58,7 @@ bool chooseFirstDatabase(settings::DatabaseSetting& database, QWidget* parent) {
                                  "\" cannot be made. The program starts without patient records.");
       return false;
     }
-    if (!QFileInfo::exists(records::databasePath(dataFolder))) records::createDatabase(dataFolder);
+    if (!QFileInfo::exists(course::databasePath(dataFolder))) course::createDatabase(dataFolder);
     setting = dataFolder;
   } else if (choice == 1 || choice == 2) {
     setting = chooseDatabaseSetting(parent, QString(), choice == 2);
@@ -73,7 +72,7 @@ bool chooseFirstDatabase(settings::DatabaseSetting& database, QWidget* parent) {
 }  // namespace
 
 void connectDatabase(course::OpenCourse& course, settings::DatabaseSetting& database, QWidget* parent,
-                     records::Store::ListRead read) {
+                     course::ListRead read) {
   // A database server that wants a password asks for it in a box; it is kept in memory only.
   course.setPasswordPrompt([parent](const QString& question) -> std::optional<QString> {
     bool ok = false;
@@ -86,8 +85,8 @@ void connectDatabase(course::OpenCourse& course, settings::DatabaseSetting& data
   });
   try {
     if (database.isEmpty() && !chooseFirstDatabase(database, parent)) return;
-    if (course.connectDatabase(database.value(), read) != records::Store::ConnectResult::NoDatabase) return;
-    const QString path = QDir::toNativeSeparators(records::databasePath(database.value()));
+    if (course.connectDatabase(database.value(), read) != course::ConnectResult::NoDatabase) return;
+    const QString path = QDir::toNativeSeparators(course::databasePath(database.value()));
     const QString question = "There is no patient database at\n\"" + path +
                              "\".\n\n"
                              "Create an empty database there now?\n\n"
@@ -95,15 +94,15 @@ void connectDatabase(course::OpenCourse& course, settings::DatabaseSetting& data
                              "the program then starts without patient records. Correct the directory on the About tab "
                              "(hold Ctrl while double-clicking it to keep it) and start again.";
     if (!dialogs::askYesNo(parent, "No patient database", question)) return;
-    records::createDatabase(database.value());
+    course::createDatabase(database.value());
     course.connectDatabase(database.value(), read);
-  } catch (const records::ServerUnreachable& e) {
+  } catch (const course::ServerUnreachable& e) {
     dialogs::warning(parent, QStringLiteral("Database server not reached"),
                      "The database server (" + e.server() + ") cannot be reached: " + e.reason() +
                          "\n\nThe program starts without patient records. Check that this workstation is on the "
                          "hospital network and that the server is running, or set another database on the About "
                          "tab (hold Ctrl while double-clicking its box), and start again.");
-  } catch (const records::DataError& e) {
+  } catch (const course::DatabaseError& e) {
     dialogs::error(parent, e.message() + "\n\nThe program starts without patient records.");
   }
 }

@@ -9,13 +9,10 @@
 #include <optional>
 
 #include "base/Directories.h"
+#include "course/OpenCourse.h"
 #include "dosing/FactorTables.h"
-#include "records/Store.h"
 
 class QWidget;
-namespace course {
-class OpenCourse;
-}
 
 namespace ui {
 
@@ -29,6 +26,6 @@ std::optional<FactorTables> readCalibration(QWidget* parent, const QString& star
 // start-up continues in every case (without a connection when none could be made). The patient
 // list is read as `read` says (the program's start reads it in the background).
 void connectDatabase(course::OpenCourse& course, settings::DatabaseSetting& database, QWidget* parent,
-                     records::Store::ListRead read = records::Store::ListRead::Now);
+                     course::ListRead read = course::ListRead::Now);
 
 }  // namespace ui

@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
   // After the window is on the screen: the icon's pictures take a few milliseconds to prepare.
   QApplication::setWindowIcon(resources::programIcon());
   window.buildContents();
-  ui::connectDatabase(course, database, &window, records::Store::ListRead::InBackground);
+  ui::connectDatabase(course, database, &window, course::ListRead::InBackground);
   window.showDisclaimerSoon();
   return app.exec();
 }
