@@ -8,17 +8,20 @@
 // not columns (a blank date picker, the MED and age texts, the list-mode texts of the top strip).
 //
 // Each user action is one operation. An operation that changes the store goes through one write
-// path (store()): the row is put in edit, the columns are set, the row is posted and, where the
-// rules say so, the table re-read with the quiet mode held. Everything one action writes (a new
-// patient with its first course and status bits; a treatment with the status bits; an age with a
-// birth date) is one transaction: a program ended half-way leaves nothing half-done. When the
-// store refuses, StoreError names what was being stored and why; the row stays in edit with its
-// values, the screen keeps showing them, and the next write to that table stores them all.
+// path, the course writer it owns (course/CourseWriter.h, with the transaction, the merge and the
+// recovery after a refusal): the row is put in edit, the columns are set, the row is posted and,
+// where the rules say so, the table re-read with the quiet mode held. Everything one action writes
+// (a new patient with its first course and status bits; a treatment with the status bits; an age
+// with a birth date) is one transaction: a program ended half-way leaves nothing half-done. When
+// the store refuses, StoreError names what was being stored and why; the row stays in edit with
+// its values, the screen keeps showing them, and the next write to that table stores them all.
 // Nothing is dropped.
 //
 // Another workstation may have the same course open. Its treatments and increments are merged
 // into this window's writes rather than overwritten (treatment/CourseMerge.h); every other column
 // is written alone, so a change of one field never undoes another workstation's change of another.
+// The operations say what to store and how to describe it; the writer stores it, and tells this
+// course when a merge changed the records or increments it shows.
 //
 // After each operation `changed` says which parts of the screen may differ; warnings to show
 // ("Undeliverable treatment") go out through `warning` at the moment the user must see them.
@@ -35,6 +38,7 @@
 #include <vector>
 
 #include "course/CourseError.h"
+#include "course/CourseWriter.h"
 #include "course/ImportLines.h"
 #include "course/ListModels.h"
 #include "course/Mode.h"
@@ -331,8 +335,8 @@ class OpenCourse : public QObject {
   void listFailed(const QString& message);
 
  private:
-  enum class Reread { No, Yes };
-  enum class Table { Patient, Course, Photograph };
+  using Reread = CourseWriter::Reread;
+  using Table = CourseWriter::Table;
   // One operation. Whatever it changes is announced once, when the outermost operation ends, also
   // when it ends with an error: the screen then shows what is kept.
   class Batch {
@@ -358,7 +362,6 @@ class OpenCourse : public QObject {
 
   void awaitList();
   void listArrived();
-  records::DataSet& cursor(Table table);
   void setMode(Mode mode);
   void note(Parts parts);
   void announce();
@@ -369,29 +372,23 @@ class OpenCourse : public QObject {
   bool courseOpen() const;
   QString courseName() const;  // "course 1 of patient ABC1234"
 
-  // The write path (see the top of this file). stage() puts the row in edit and sets the columns,
-  // without touching the store; storeStaged() posts the staged rows of the tables named, as one
-  // transaction; store() does both for one table, then re-reads it when asked.
-  void store(Table table, const QString& what, const std::function<void()>& set, Reread reread);
-  void stage(Table table, const QString& what, const std::function<void()>& set);
-  void storeStaged(std::initializer_list<Table> tables);
-  void storeAllPending();
-  void reread(records::DataSet& table);
-  // Runs the writes of one user action as one transaction: all of them are kept, or none. When
-  // the store refuses any part, what the user changed goes back into its rows, waiting to be
-  // stored with the next change, and the cursors read again what the store holds. Nested calls
-  // join the outer one.
-  void together(const std::function<void()>& work);
-  void postRow(Table table);
-  // Posts the course row; true when its Complete changed (the status bits then follow).
-  bool postCourse();
-  // Merges the packed records and increments being posted with what is stored at this moment
-  // (treatment/CourseMerge.h), inside the transaction; the window follows once it is committed.
-  void mergeWithStore();
+  // What the write path asks of this course (CourseWriter::Host).
+  class WriterHost final : public CourseWriter::Host {
+   public:
+    explicit WriterHost(OpenCourse& course) : course_(course) {}
+    const treatment::Records& records() const override { return course_.records_; }
+    const treatment::IncrementTexts& increments() const override { return course_.dosing_.grid().inc; }
+    void adoptRecords(const treatment::RecordsMerge& merge) override { course_.adoptRecords(merge); }
+    void adoptIncrements(const treatment::IncrementTexts& merged) override { course_.adoptIncrements(merged); }
+    void rowsChanged(std::initializer_list<Table> tables) override;
+    void quietly(const std::function<void()>& work) override;
+
+   private:
+    OpenCourse& course_;
+  };
+  // A merge with another workstation's writes committed: the window shows what is stored.
   void adoptRecords(const treatment::RecordsMerge& merge);
   void adoptIncrements(const treatment::IncrementTexts& merged);
-  void recover(const std::array<records::Bookmark, 3>& marks);
-  static QString reasonOf(const std::exception& e);
 
   // Loading and clearing the window.
   void loadPatient();
@@ -432,28 +429,10 @@ class OpenCourse : public QObject {
   bool photographsShown_ = false;
   QImage picture_;
   QString pictureProblem_;
-  std::array<QStringList, 3> waiting_;  // per table: what a refused post still holds
 
-  // The running transaction of an action (together()).
-  struct PostedEdit {
-    Table table;
-    records::Bookmark row;
-    std::vector<std::pair<int, QVariant>> changes;
-  };
-  bool inTransaction_ = false;
-  std::vector<PostedEdit> uncommitted_;  // rows posted in it: put back into edit if it is undone
-  bool touched_ = false;                 // the data module wrote in it (course counts, status, photographs)
-  std::vector<std::function<void()>> afterCommit_;
-  // The packed records and increments as this window last read or stored them: what another
-  // workstation changed since is told apart from what was changed here.
-  std::array<TreatmentRecord, kTreatments> recordsRead_{};
-  dosing::RowTexts incrementsRead_;
-  // The treatment row whose recording set the course's Complete that waits to be stored: should
-  // the merge keep another workstation's treatment in that row, this Complete goes with it.
-  std::optional<int> completeFrom_;
-  // An action undone because the server was lost: the cursors read the store again once the next
-  // action has connected anew, from the rows that action began on.
-  std::optional<std::array<records::Bookmark, 3>> rereadOnReconnect_;
+  // The write path: every stored change of every operation goes through it.
+  WriterHost writerHost_{*this};
+  CourseWriter writer_{data_, writerHost_};
 };
 
 }  // namespace course

@@ -125,7 +125,7 @@ void OpenCourse::setPatientText(PatientText field, const QString& text) {
   const TextColumn column = patientColumn(field);
   records::Field& f = data_.*column.field;
   const QString value = columnText(column, f, text);
-  store(
+  writer_.store(
       Table::Patient,
       QStringLiteral("the %1 %2 of patient %3")
           .arg(QLatin1String(column.label), shown(value), data_.patientNhi.asString()),
@@ -142,7 +142,7 @@ void OpenCourse::setCourseText(CourseText field, const QString& text) {
   // course is re-read after them, as after every list of the course.
   const bool fromList = field == CourseText::Diagnosis || field == CourseText::TreatmentType;
   const QString value = columnText(column, f, text);
-  store(
+  writer_.store(
       Table::Course, QStringLiteral("the %1 %2 of %3").arg(QLatin1String(column.label), shown(value), courseName()),
       [&] { f.setString(value); }, fromList ? Reread::Yes : Reread::No);
   if (const auto cut = cutNote(column, f, text)) emit warning(limits::kRefusalCaption, *cut);
@@ -152,7 +152,7 @@ void OpenCourse::setPatientChoice(PatientChoice field, int item) {
   const Batch batch(*this);
   if (mode_ != Mode::Patient || item < 0 || !data_.patients.active() || data_.patients.isEmpty()) return;
   records::Field& column = data_.*choiceColumn(field);
-  store(
+  writer_.store(
       Table::Patient,
       QStringLiteral("the %1 choice %2 of patient %3")
           .arg(QLatin1String(choiceLabel(field)))
@@ -166,7 +166,7 @@ void OpenCourse::setCourseChoice(CourseChoice field, int item) {
   if (!courseOpen() || item < 0) return;
   records::Field& f = field == CourseChoice::Condition ? data_.courseAppearance : data_.courseFrequency;
   const char* label = field == CourseChoice::Condition ? "Condition" : "treatment frequency";
-  store(
+  writer_.store(
       Table::Course, QStringLiteral("the %1 choice %2 of %3").arg(QLatin1String(label)).arg(item).arg(courseName()),
       [&] { f.setInteger(item); }, Reread::Yes);
 }
@@ -177,7 +177,7 @@ void OpenCourse::setPreviousTreatment(int answer) {
   // A result only follows a previous treatment; this holds in every mode.
   previousResultEnabled_ = answer == 0;
   if (!courseOpen() || answer < 0 || answer > 1) return;
-  store(
+  writer_.store(
       Table::Course,
       QStringLiteral("the Previous Rx answer \"%1\" of %2").arg(answer == 0 ? "Yes" : "No", courseName()),
       [&] { data_.coursePreviousTreatment.setInteger(answer); }, Reread::No);
@@ -188,7 +188,7 @@ void OpenCourse::setAssessmentDate(double date) {
   note(Part::Course);
   assessment_ = {date, false};
   if (!courseOpen()) return;
-  store(
+  writer_.store(
       Table::Course,
       QStringLiteral("the Assessment date %1 of %2")
           .arg(datetime::toQDateTime(date).date().toString(Qt::ISODate), courseName()),
@@ -200,7 +200,7 @@ void OpenCourse::setContraindications(int mask) {
   note(Part::Course);
   cautions_ = mask & 63;
   if (!courseOpen()) return;
-  store(
+  writer_.store(
       Table::Course, QStringLiteral("the contraindications of %1").arg(courseName()),
       [&] { data_.courseCautions.setInteger(cautions_); }, Reread::Yes);
 }

@@ -139,8 +139,8 @@ SelectOutcome OpenCourse::select() {
   const QVariant picked = data_.courses.active() && !data_.courses.isEmpty() ? data_.courseNumber.value() : QVariant();
   // The patient, its first course and its status bits are stored together or not at all.
   try {
-    together([&] {
-      touched_ = true;
+    writer_.together([&] {
+      writer_.storeWroteDirectly();
       // Nobody was listed: the list is read again inside the transaction, so that a patient another
       // workstation created with this NHI a moment ago is opened rather than created twice.
       const bool expectedNew = data_.patients.isEmpty();
@@ -169,7 +169,7 @@ SelectOutcome OpenCourse::select() {
     }
     throw Error(QStringLiteral("The patient %1 was not opened, and nothing of it was stored: %2\n\nPress Select "
                                "again in a moment.")
-                    .arg(search_.nhi.isEmpty() ? data_.patientNhi.asString() : search_.nhi, reasonOf(e)));
+                    .arg(search_.nhi.isEmpty() ? data_.patientNhi.asString() : search_.nhi, CourseWriter::reasonOf(e)));
   }
   setMode(Mode::Loading);
   loadPatient();
@@ -241,8 +241,7 @@ void OpenCourse::loadCourse() {
     for (int r = 0; r < kTreatments; ++r) dosing_.setIncrement(r, (*stored)[r]);
   // A course on which no treatment was ever recorded has no packed records: keep what is held.
   if (const auto stored = records::loadCourseRecords(data_)) records_ = *stored;
-  recordsRead_ = records_;
-  incrementsRead_ = dosing_.grid().inc;
+  writer_.courseRead(records_, dosing_.grid().inc);
   medText_ = data_.courseMed.isNull() ? QString() : data_.courseMed.asString();
   computePlan();
   dosing_.setLoadingStoredCourse(false);
@@ -284,10 +283,9 @@ void OpenCourse::returnToList(PendingChanges pending) {
   refuseWhileRecording("returning to the list");
   note(kAllParts);
   if (pending == PendingChanges::Keep) {
-    storeAllPending();
+    writer_.storeAllPending();
   } else {
-    for (records::DataSet* rows : {&data_.patients, &data_.courses, &data_.photos}) rows->cancel();
-    for (QStringList& waiting : waiting_) waiting.clear();
+    writer_.dropPending();
   }
   clearWindow();
   search_.current = search_.pending = search_.complete = true;  // no search runs on the way back

@@ -51,7 +51,7 @@ void OpenCourse::clickDiagram(QPoint shown, bool ctrl) {
     ~Redraw() { course.redrawDiagram(); }
   } redraw{*this};
   if (courseOpen()) {
-    store(
+    writer_.store(
         Table::Course, QStringLiteral("the spots on the body diagram of %1").arg(courseName()),
         [&] { diagram::storeCourseSpots(data_, spots_); }, Reread::Yes);
   }
@@ -110,9 +110,9 @@ QSize OpenCourse::addPhotographFile(const QString& path) {
   const diagram::PhotographFile photograph = diagram::readPhotographFile(path);
   // The new row is appended after the photograph shown: a note of it still waiting goes first.
   try {
-    together([&] {
-      storeStaged({Table::Photograph});
-      touched_ = true;
+    writer_.together([&] {
+      writer_.storeStaged({Table::Photograph});
+      writer_.storeWroteDirectly();
       data_.addPhotograph(photograph.picture, photograph.whenDate);
     });
   } catch (const records::DataError& e) {
@@ -133,7 +133,7 @@ DroppedFiles OpenCourse::addPhotographs(const QStringList& paths) {
       addPhotographFile(path);
       ++result.added;
     } catch (const std::exception& e) {
-      result.failures << reasonOf(e);
+      result.failures << CourseWriter::reasonOf(e);
     }
   }
   return result;
@@ -142,7 +142,7 @@ DroppedFiles OpenCourse::addPhotographs(const QStringList& paths) {
 void OpenCourse::setPhotographNote(const QString& note) {
   const Batch batch(*this);
   if (!courseOpen() || !data_.photos.active() || data_.photos.isEmpty()) return;
-  store(
+  writer_.store(
       Table::Photograph, QStringLiteral("the note of photograph %1 of %2").arg(data_.photos.recNo()).arg(courseName()),
       [&] { data_.photoNote.setString(note); }, Reread::No);
 }
@@ -150,7 +150,7 @@ void OpenCourse::setPhotographNote(const QString& note) {
 void OpenCourse::setPhotographDate(double date) {
   const Batch batch(*this);
   if (!courseOpen() || !data_.photos.active() || data_.photos.isEmpty()) return;
-  store(
+  writer_.store(
       Table::Photograph,
       QStringLiteral("the date %1 of photograph %2 of %3")
           .arg(datetime::toQDateTime(date).date().toString(Qt::ISODate))
@@ -163,7 +163,7 @@ void OpenCourse::stepPhotograph(bool next) {
   const Batch batch(*this);
   records::DataSet& images = data_.photos;
   if (!images.active() || images.isEmpty()) return;
-  storeStaged({Table::Photograph});  // a note waiting stays with its own photograph
+  writer_.storeStaged({Table::Photograph});  // a note waiting stays with its own photograph
   const int count = images.recordCount(), at = images.recNo();
   if (next) {
     if (at < count) images.next();
@@ -176,7 +176,7 @@ void OpenCourse::showLastPhotograph() {
   const Batch batch(*this);
   records::DataSet& images = data_.photos;
   if (!images.active() || images.isEmpty()) return;
-  storeStaged({Table::Photograph});  // a note waiting stays with its own photograph
+  writer_.storeStaged({Table::Photograph});  // a note waiting stays with its own photograph
   if (images.recNo() != images.recordCount()) images.last();
 }
 
@@ -185,7 +185,7 @@ void OpenCourse::deletePhotograph() {
   records::DataSet& images = data_.photos;
   if (!courseOpen() || !images.active() || images.isEmpty()) return;
   // The photograph goes with whatever of it was waiting to be stored.
-  waiting_[static_cast<std::size_t>(Table::Photograph)].clear();
+  writer_.forgetWaiting(Table::Photograph);
   images.deleteRow();
   loadPhotographs();
 }

@@ -39,7 +39,7 @@ void OpenCourse::setSkinType(int item) {
   note(Part::Plan);
   dosing_.chooseSkinType(item);
   if (!courseOpen()) return;
-  store(
+  writer_.store(
       Table::Course, QStringLiteral("the Skin Type %1 of %2").arg(quoted(dosing::skinTypeText(item)), courseName()),
       [&] { data_.courseSkinType.setInteger(dosing_.skinTypeItem()); }, Reread::Yes);
 }
@@ -59,7 +59,7 @@ void OpenCourse::setAge(const QString& text) {
   }
   if (!dosing_.enterAge(text)) return;
   if (!courseOpen()) return;
-  store(
+  writer_.store(
       Table::Course, QStringLiteral("the Age %1 of %2").arg(quoted(dosing_.ageText()), courseName()),
       [&] { data_.courseAge.setFloat(dosing_.age()); }, Reread::Yes);
 }
@@ -85,13 +85,13 @@ void OpenCourse::setBirthDate(double birth) {
   if (dosing_.takeBirthDate(ageBox, birth, datetime::now())) ageFromBirth_ = true;
   if (!courseOpen()) return;
   // The age of the course and the birth date of the patient are stored together.
-  stage(Table::Course, QStringLiteral("the Age %1 of %2").arg(quoted(dosing_.ageText()), courseName()),
-        [&] { data_.courseAge.setFloat(dosing_.age()); });
+  writer_.stage(Table::Course, QStringLiteral("the Age %1 of %2").arg(quoted(dosing_.ageText()), courseName()),
+                [&] { data_.courseAge.setFloat(dosing_.age()); });
   const QString day = datetime::toQDateTime(birth).date().toString(Qt::ISODate);
-  stage(Table::Patient, QStringLiteral("the date of birth %1 of %2").arg(day, courseName()),
-        [&] { data_.patientBirth.setDateTime(birth); });
-  storeStaged({Table::Course, Table::Patient});
-  reread(data_.courses);
+  writer_.stage(Table::Patient, QStringLiteral("the date of birth %1 of %2").arg(day, courseName()),
+                [&] { data_.patientBirth.setDateTime(birth); });
+  writer_.storeStaged({Table::Course, Table::Patient});
+  writer_.reread(data_.courses);
 }
 
 std::optional<double> OpenCourse::birthDateAge() const {
@@ -127,8 +127,8 @@ void OpenCourse::chooseTone(int tag, const std::optional<QString>& typedAge) {
   // no transaction stays open while a box waits for the user.
   const bool storing = courseOpen();
   if (click.ageApplied && storing) {
-    stage(Table::Course, QStringLiteral("the Age %1 of %2").arg(quoted(dosing_.ageText()), courseName()),
-          [&] { data_.courseAge.setFloat(dosing_.age()); });
+    writer_.stage(Table::Course, QStringLiteral("the Age %1 of %2").arg(quoted(dosing_.ageText()), courseName()),
+                  [&] { data_.courseAge.setFloat(dosing_.age()); });
   }
   if (click.medText) {
     // A new age has emptied the plan: it is worked out again for the MED now in the box, even
@@ -137,13 +137,13 @@ void OpenCourse::chooseTone(int tag, const std::optional<QString>& typedAge) {
     medText_ = *click.medText;
     if (planAgain) computePlan();
     if (storing) {
-      stage(Table::Course, QStringLiteral("the MED %1 of %2").arg(quoted(medText_), courseName()),
-            [&] { data_.courseMed.setInteger(fmt::parseWhole(medText_).value); });
+      writer_.stage(Table::Course, QStringLiteral("the MED %1 of %2").arg(quoted(medText_), courseName()),
+                    [&] { data_.courseMed.setInteger(fmt::parseWhole(medText_).value); });
     }
   }
   if (!storing || (!click.ageApplied && !click.medText)) return;
-  storeStaged({Table::Course});
-  if (click.ageApplied) reread(data_.courses);
+  writer_.storeStaged({Table::Course});
+  if (click.ageApplied) writer_.reread(data_.courses);
 }
 
 void OpenCourse::setMed(const QString& text) {
@@ -157,7 +157,7 @@ void OpenCourse::setMed(const QString& text) {
   medText_ = text;
   computePlan();
   if (!courseOpen()) return;
-  store(
+  writer_.store(
       Table::Course, QStringLiteral("the MED %1 of %2").arg(quoted(text.trimmed()), courseName()),
       [&] {
         if (med.empty)
@@ -187,7 +187,7 @@ void OpenCourse::setIncrements(const dosing::RowTexts& increments) {
   if (!courseOpen()) return;
   treatment::IncrementTexts cells;
   for (int r = 0; r < kTreatments; ++r) cells[static_cast<std::size_t>(r)] = increments[static_cast<std::size_t>(r)];
-  store(
+  writer_.store(
       Table::Course, QStringLiteral("the \"% Inc\" column of %1").arg(courseName()),
       [&] { records::storeCourseIncrements(data_, cells); }, Reread::No);
 }

@@ -1,10 +1,8 @@
 // Recording a treatment of the open course, clearing it, and writing it back unchanged: the
 // record, the schedule's dose cell, the course row's packed records and Complete, and the
-// patient's course status. Also how
-// the packed records and increments of the open course are merged with what another workstation
-// stored meanwhile (treatment/CourseMerge.h).
-
-#include <algorithm>
+// patient's course status. Also how the window takes over the records and increments as merged
+// with what another workstation stored meanwhile (the merge itself is the write path's,
+// course/CourseWriter.h).
 
 #include "base/Formats.h"
 #include "course/OpenCourse.h"
@@ -30,11 +28,11 @@ void OpenCourse::recordTreatment(int row, const treatment::TreatmentEntry& entry
   TreatmentRecord& record = records_[static_cast<std::size_t>(row - 1)];
   treatment::applyUpdate(record, entry);
   // The course's Complete changes, so the patient's status bits follow in the same transaction.
-  store(
+  writer_.store(
       Table::Course, QStringLiteral("treatment %1 of %2").arg(row).arg(courseName()),
       [&] {
         data_.courseFinished.setBoolean(treatment::completeAfterUpdate(stopTreatment, row));
-        completeFrom_ = row;
+        writer_.completeSetBy(row);
         records::storeCourseRecords(data_, records_);
       },
       Reread::Yes);
@@ -46,7 +44,7 @@ void OpenCourse::clearTreatment(int row) {
   note(Part::Records | Part::Plan);
   const auto k = static_cast<std::size_t>(row - 1);
   treatment::applyClear(records_[k]);
-  store(
+  writer_.store(
       Table::Course, QStringLiteral("the clearing of treatment %1 of %2").arg(row).arg(courseName()),
       [&] { records::storeCourseRecords(data_, records_); }, Reread::Yes);
 }
@@ -55,48 +53,13 @@ void OpenCourse::writeBackTreatments(int row) {
   const Batch batch(*this);
   if (!courseOpen() || !validRow(row)) return;
   // Every result of the dialog writes the records back, "Undo" included.
-  store(
+  writer_.store(
       Table::Course, QStringLiteral("the treatments of %1").arg(courseName()),
       [&] { records::storeCourseRecords(data_, records_); }, Reread::Yes);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Another workstation with the same course open
-
-void OpenCourse::mergeWithStore() {
-  records::DataSet& rows = data_.courses;
-  bool recordsChanged = false, incrementsChanged = false;
-  for (const auto& change : rows.changes()) {
-    recordsChanged = recordsChanged || change.first == data_.courseResponses.index();
-    incrementsChanged = incrementsChanged || change.first == data_.courseIncrements.index();
-  }
-  if (!recordsChanged && !incrementsChanged) return;
-  // The row as stored now, locked until the transaction ends: nobody stores it in between.
-  const std::optional<std::vector<QVariant>> stored = rows.readStored(true);
-  if (!stored) return;  // gone: posting says so
-  if (recordsChanged) {
-    const treatment::RecordsMerge merge =
-        treatment::mergeRecords(records::courseRecordsOf(*stored), recordsRead_, records_);
-    records::storeCourseRecords(data_, merge.records);
-    // Complete follows the records as merged: where the stored treatment was kept over the one
-    // recorded here, so is the stored Complete (a stop that was not stored is not applied), and
-    // the patient's status, worked out after this row in the same transaction, follows it.
-    if (completeFrom_ && std::find(merge.kept.begin(), merge.kept.end(), *completeFrom_) != merge.kept.end()) {
-      const QVariant storedComplete = (*stored)[static_cast<std::size_t>(data_.courseFinished.index())];
-      data_.courseFinished.setBoolean(!storedComplete.isNull() && storedComplete.toBool());
-    }
-    afterCommit_.push_back([this, merge] {
-      completeFrom_.reset();
-      adoptRecords(merge);
-    });
-  }
-  if (incrementsChanged) {
-    const treatment::IncrementTexts merged =
-        treatment::mergeIncrements(records::courseIncrementsOf(*stored), incrementsRead_, dosing_.grid().inc);
-    records::storeCourseIncrements(data_, merged);
-    afterCommit_.push_back([this, merged] { adoptIncrements(merged); });
-  }
-}
 
 void OpenCourse::adoptRecords(const treatment::RecordsMerge& merge) {
   for (int r = 0; r < kTreatments; ++r) {
@@ -106,7 +69,6 @@ void OpenCourse::adoptRecords(const treatment::RecordsMerge& merge) {
     records_[k] = merge.records[k];
     note(Part::Records | Part::Plan);
   }
-  recordsRead_ = merge.records;
   if (merge.kept.empty()) return;
   QStringList rows;
   for (int row : merge.kept) rows << fmt::D(row);
@@ -122,7 +84,6 @@ void OpenCourse::adoptRecords(const treatment::RecordsMerge& merge) {
 }
 
 void OpenCourse::adoptIncrements(const treatment::IncrementTexts& merged) {
-  incrementsRead_ = merged;
   if (merged == dosing_.grid().inc) return;
   // Cells another workstation changed: the plan follows them.
   dosing_.setIncrements(merged);
