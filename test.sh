@@ -9,6 +9,8 @@ cd "$(dirname "$0")"
 HALCYRA_PACKAGE_TOOLS=1 scripts/deps.sh
 # The sources follow .clang-format: checked first, because it takes seconds.
 scripts/check-format.sh
+# No include circle between the sources' components, and no folder using one above it: as quick.
+scripts/check-include-cycles.py
 
 build=build/asan
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHALCYRA_SANITIZE=ON \

@@ -45,6 +45,7 @@
 #include "records/DataError.h"
 #include "records/Database.h"
 #include "records/PatientSearch.h"
+#include "records/SchemaUpgrade.h"
 #include "records/Store.h"
 #include "records/StoreCopy.h"
 
@@ -353,7 +354,7 @@ QString serverUri() { return qEnvironmentVariable("HALCYRA_BENCH_PG"); }
 // every row copied from the store file.
 void prepareServer() {
   if (serverUri().isEmpty()) return;
-  records::Connection server;
+  records::Connection server{records::schemaUpgrade()};
   try {
     records::openStore(server, serverUri());
   } catch (const records::DataError&) {
@@ -361,7 +362,7 @@ void prepareServer() {
     records::openStore(server, serverUri());
   }
   if (!server.query(QStringLiteral("SELECT 1 FROM \"Patient\" LIMIT 1"), {}, QStringLiteral("look")).empty()) return;
-  records::Connection file;
+  records::Connection file{records::schemaUpgrade()};
   file.open(dataFile());
   records::copyStore(file, server);
   server.exec(QStringLiteral("ANALYZE"), QStringLiteral("analyze"));
@@ -1074,7 +1075,7 @@ void BM_DepartmentAudit(benchmark::State& state) {
   const int engine = static_cast<int>(state.range(0));
   if (engineMissing(state, engine)) return;
   department();
-  records::Connection store;
+  records::Connection store{records::schemaUpgrade()};
   records::openStore(store, engine == kServer ? serverUri() : dataDir());
   qint64 courses = 0;
   for (auto _ : state) {

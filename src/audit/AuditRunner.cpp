@@ -5,6 +5,7 @@
 #include "audit/StoreAudit.h"
 #include "records/Connection.h"
 #include "records/DataError.h"
+#include "records/SchemaUpgrade.h"
 
 namespace audit {
 
@@ -15,7 +16,7 @@ AuditRunner::AuditRunner(const course::StoreLogin& login, const Period& period, 
   // ended (finished() is sent from QThread::finished, queued to this object's thread).
   thread_ = QThread::create([this, login = login.connectionLogin(), period, threshold] {
     try {
-      records::Connection connection;  // made, used and closed on this thread
+      records::Connection connection{records::schemaUpgrade()};  // made, used and closed on this thread
       connection.open(login);
       figures_ = auditStore(connection, period, threshold, [this](qint64 done, qint64 total) {
         if (cancelled_) return false;

@@ -9,6 +9,7 @@
 #include "records/DataError.h"
 #include "records/HealthFiles.h"
 #include "records/Schema.h"
+#include "records/SchemaUpgrade.h"
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -40,7 +41,7 @@ void removeWithCompanions(const QString& file) {
 
 // The copy's own check and its counts per table.
 std::vector<TableCount> verify(const QString& copy) {
-  records::Connection connection;
+  records::Connection connection{records::schemaUpgrade()};
   connection.open(copy);
   static const records::ColumnDef text{QStringLiteral("text"), records::ColumnKind::Text};
   static const records::ColumnDef whole{QStringLiteral("whole"), records::ColumnKind::Integer};
@@ -75,7 +76,7 @@ BackupResult backupStore(const QString& storeFile, const QString& target) {
     throw DataError(QStringLiteral("Cannot write the backup %1: the folder %2 does not exist.").arg(copy, dir));
   }
 
-  records::Connection store;
+  records::Connection store{records::schemaUpgrade()};
   store.open(storeFile);
 
   // An empty file of the copy's mode under a temporary name: the engine fills it.

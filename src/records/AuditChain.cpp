@@ -3,7 +3,7 @@
 #include <QCryptographicHash>
 
 #include "base/OneLine.h"
-#include "records/AuditTrail.h"
+#include "records/AuditTables.h"
 
 namespace records {
 namespace {

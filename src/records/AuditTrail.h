@@ -28,44 +28,15 @@
 #include <QVariant>
 #include <vector>
 
+// Who writes (AuditSource.h) and the tables (AuditTables.h) come with the trail.
+#include "records/AuditSource.h"
+#include "records/AuditTables.h"
 #include "records/Dialect.h"
 #include "records/Schema.h"
 
 namespace records {
 
 class Connection;
-
-// ---- who writes
-
-// Who makes this process's changes: the account and the workstation are read once; the program is
-// "halcyra" unless setAuditProgram named another.
-struct AuditSource {
-  QString account;
-  QString workstation;
-  QString program;
-};
-AuditSource auditSource();
-void setAuditProgram(const QString& program);
-
-// ---- the tables
-
-inline constexpr const char* kAuditTable = "Audit";
-inline constexpr const char* kAuditHeadTable = "AuditHead";
-// The columns of an entry, in order (what copying a store copies): AuditID, WhenUTC, Account,
-// Workstation, Program, TableName, Hosp, CourseID, ImageID, Action, Changes, Login, Client, Hash.
-// The last three came with the chained trail and stand last, where adding them to an older
-// table puts them.
-const TableDef& auditTable();
-// CREATE TABLE of the trail and its head, with the head's first row, as both engines take them.
-QStringList auditTableStatements(const Dialect& dialect);
-// The triggers of a store file that keep entries as written and in their chain.
-QStringList fileTrailTriggers();
-// Names of those triggers, and of the trail's triggers on a server (what a sound store has).
-QStringList fileTrailTriggerNames();
-
-// The schema version a store file made or upgraded by this version carries (PRAGMA user_version):
-// from it on, a store without its trail is one whose trail was removed.
-inline constexpr int kChainedTrailVersion = 2;
 
 // ---- writing an entry
 

@@ -2,11 +2,7 @@
 
 #include <QFileInfo>
 
-#include "records/AuditChain.h"
-#include "records/AuditTrail.h"
 #include "records/DataError.h"
-#include "records/Database.h"
-#include "records/PatientSearch.h"
 #include "records/PostgresBackend.h"
 #include "records/SqliteBackend.h"
 #include "records/TrailState.h"
@@ -16,8 +12,6 @@ namespace {
 
 // How often a refused password may be typed again before the program goes on without a store.
 constexpr int kPasswordTries = 3;
-// The newest audit entries verified whenever a store is opened (`halcyra-tool check` verifies all).
-constexpr int kNewestVerified = 200;
 // Every write transaction on a server takes this lock first, so that the program's transactions,
 // which all chain their entries to the trail's one head, take turns from their first statement and
 // never wait for each other in a circle.
@@ -29,7 +23,7 @@ QString noStore() {
 
 }  // namespace
 
-Connection::Connection() : dialect_(&sqliteDialect()) {}
+Connection::Connection(StoreSettling settling) : settling_(std::move(settling)), dialect_(&sqliteDialect()) {}
 
 Connection::~Connection() {
   close();
@@ -65,6 +59,7 @@ void Connection::open(const QString& file) {
     throw DataError(QStringLiteral("The database file %1 cannot be opened: %2").arg(file_, e.text));
   }
   settleTrail();
+  settling_.connected(*backend_, file_);
 }
 
 void Connection::open(const StoreLocation& where, const PasswordPrompt& askPassword) {
@@ -147,54 +142,11 @@ void Connection::connectServer(const StoreLocation& where, const PasswordPrompt&
                         .arg(file_));
   }
   settleTrail();
-  // A database made by an earlier version gets the search's indexes when its owner connects.
-  if (auto* server = dynamic_cast<PostgresBackend*>(backend_.get())) {
-    try {
-      upgradeServerSearch(*server);
-    } catch (const StoreRefusal& e) {
-      // Not now (another copy holds the table, a server that refuses): the list searches its own rows.
-      qWarning("The search indexes were not added to %s: %s", qPrintable(file_), qPrintable(e.text));
-    }
-  }
+  settling_.connected(*backend_, file_);
 }
 
 void Connection::settleTrail() {
-  auto* server = dynamic_cast<PostgresBackend*>(backend_.get());
-  try {
-    trail_ = server ? inspectServerTrail(*server) : inspectFileTrail(*backend_);
-    if (trail_.kind == TrailState::Kind::Earlier && trail_.mayUpgrade) {
-      // A store made by an earlier version: its trail is added, or its entries chained, now. On a
-      // server only the tables' owner may; the clinic's logins write nothing until the owner has
-      // connected once.
-      try {
-        if (server) {
-          upgradeServerTrail(*server);
-        } else {
-          upgradeFileTrail(*backend_);
-        }
-      } catch (const StoreRefusal&) {
-        // A file that cannot take it now (read-only, busy): nothing is stored until it can.
-      }
-      trail_ = server ? inspectServerTrail(*server) : inspectFileTrail(*backend_);
-    }
-    if (trail_.kind == TrailState::Kind::Kept) {
-      const QStringList problems = verifyAuditChainAtOnce(
-          server != nullptr, [this](const QString& sql) { backend_->execute(sql, {}); },
-          [this](const QString& sql, const QVariantList& values, const std::vector<const ColumnDef*>& columns) {
-            return backend_->select(sql, values, &columns);
-          },
-          kNewestVerified);
-      if (!problems.isEmpty()) {
-        trail_.kind = TrailState::Kind::Damaged;
-        trail_.found = problems.front();
-      }
-    }
-  } catch (const StoreRefusal& e) {
-    // The store could not be asked: nothing is stored until it can be.
-    trail_ = TrailState();
-    trail_.kind = TrailState::Kind::Earlier;
-    trail_.found = e.text;
-  }
+  settling_.settle(*backend_, trail_);
   hasJournal_ = trail_.hasJournal;
 }
 

@@ -8,6 +8,7 @@
 // tests). Statements are written with ? for their parameter values.
 
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -20,9 +21,21 @@
 
 namespace records {
 
+// What is done with a store as soon as a connection to it is made, before the connection is used:
+// given by whoever makes the connection (records/SchemaUpgrade.h brings a store made by an earlier
+// version up to this one), so that the connection itself only carries out statements.
+struct StoreSettling {
+  // Finds out what the store's audit trail is like, into `trail`: on every connect, reconnects
+  // included, and again before a write outside a transaction while the trail is still an earlier
+  // version's (the store's owner may have connected meanwhile).
+  std::function<void(StoreBackend& store, TrailState& trail)> settle;
+  // Whatever else is done once connected, after `settle`; `shownName` names the store in messages.
+  std::function<void(StoreBackend& store, const QString& shownName)> connected;
+};
+
 class Connection {
  public:
-  Connection();
+  explicit Connection(StoreSettling settling);
   ~Connection();
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
@@ -114,11 +127,11 @@ class Connection {
   std::optional<JournalChanges> changedSince(const QVariant& mark);
 
   // Whether the store keeps the audit trail whole (records/AuditTrail.h, TrailState.h). Every write
-  // asks first: the trail of a store made by an earlier version is added or chained now if this
-  // login may; otherwise the write is refused with a DataError that says how to add it, since a
-  // change must never be stored without its entry. A trail found damaged when the store was opened
-  // (removed, cut short, its newest entries rewritten, its triggers gone) refuses every write with
-  // what was found; it is never made anew.
+  // asks first: the trail of a store made by an earlier version is settled again (StoreSettling,
+  // which adds or chains it if this login may); if it is still not kept, the write is refused with
+  // a DataError that says how to add it, since a change must never be stored without its entry. A
+  // trail found damaged when the store was opened (removed, cut short, its newest entries
+  // rewritten, its triggers gone) refuses every write with what was found; it is never made anew.
   bool keepsAudit() const { return trail_.kind == TrailState::Kind::Kept; }
   const TrailState& trail() const { return trail_; }
   void requireAudit(const QString& action);
@@ -136,10 +149,10 @@ class Connection {
  private:
   StoreBackend& backend(const QString& action);
   void connectServer(const StoreLocation& where, const PasswordPrompt& askPassword);
-  // Finds out what the trail is like, brings an earlier version's up where this login may, and
-  // verifies the newest entries.
+  // What the trail is like now (StoreSettling::settle).
   void settleTrail();
 
+  StoreSettling settling_;
   QString file_;
   StoreLocation location_;
   std::optional<QString> password_;  // in memory only

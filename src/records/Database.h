@@ -5,7 +5,10 @@
 // `halcyra-tool init-db DIR` does it on the command line. Both call createDatabase.
 
 #include <QString>
+#include <QStringList>
 
+#include "records/Dialect.h"
+#include "records/ServerTrail.h"  // kClinicRole, the role of the workstations' logins
 #include "records/StoreLocation.h"
 
 namespace records {
@@ -32,8 +35,10 @@ QString databasePath(const QString& dir);
 // be shown.
 QString createDatabase(const QString& dir, const PasswordPrompt& askPassword = {});
 
-// The role every workstation's login is given on a server.
-inline constexpr const char* kClinicRole = "halcyra_clinic";
+// CREATE TABLE and CREATE INDEX statements for an empty database, in order, the change journal's
+// and the audit trail's (records/AuditTrail.h) included; in a store file with the triggers that
+// keep them. A server's functions and triggers come from records/ServerTrail.h.
+QStringList createStatements(const Dialect& dialect);
 
 // Connects `connection` to an existing store named by a folder or a URI, as the program does;
 // a folder without a store file raises DataError naming the file and init-db.

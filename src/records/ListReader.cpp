@@ -3,6 +3,7 @@
 #include <QThread>
 
 #include "records/DataError.h"
+#include "records/SchemaUpgrade.h"
 
 namespace records {
 
@@ -11,7 +12,8 @@ ListReader::ListReader(Connection::Login login, const TableDef& table, QObject* 
   // waiting for the thread to end.
   thread_ = QThread::create([this, login = std::move(login), &table] {
     try {
-      Connection connection;  // made, used and closed on this thread (a Qt SQL connection is bound to its thread)
+      // Made, used and closed on this thread (a Qt SQL connection is bound to its thread).
+      Connection connection{schemaUpgrade()};
       connection.open(login);
       snapshot_ = DataSet::readList(connection, table);
     } catch (const DataError& e) {

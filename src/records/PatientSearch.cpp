@@ -3,7 +3,6 @@
 #include <QChar>
 
 #include "records/Connection.h"
-#include "records/Database.h"
 #include "records/ListIndex.h"
 #include "records/PostgresBackend.h"
 #include "records/Schema.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <memory>
 
-#include "records/AuditTrail.h"
+#include "records/AuditSource.h"
 #include "records/LibPq.h"
 
 namespace records {

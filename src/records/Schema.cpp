@@ -3,8 +3,6 @@
 #include <cmath>
 #include <limits>
 
-#include "records/AuditTrail.h"
-
 namespace records {
 namespace {
 
@@ -137,24 +135,6 @@ QString columnSql(const Dialect& dialect, const ColumnDef& column) {
     case K::AutoIncrement: return QString::fromLatin1(dialect.autoIncrementKey);
   }
   return {};
-}
-
-QStringList createStatements(const Dialect& dialect) {
-  auto table = [&](const TableDef& t, const QString& constraint) {
-    QStringList parts;
-    for (const ColumnDef& c : t.columns) parts << quoted(c.name) + u' ' + columnSql(dialect, c);
-    if (t.journaled && *dialect.insertionOrderColumn) parts << QString::fromLatin1(dialect.insertionOrderColumn);
-    if (!constraint.isEmpty()) parts << constraint;
-    return QStringLiteral("CREATE TABLE %1 (\n  %2\n)").arg(quoted(t.name), parts.join(QStringLiteral(",\n  ")));
-  };
-  return QStringList{
-             table(patientTable(), QStringLiteral("CONSTRAINT \"PatientNHI\" UNIQUE (\"Hosp\")")),
-             table(courseTable(), QStringLiteral("CONSTRAINT \"CourseNumber\" UNIQUE (\"Hosp\", \"CourseID\")")),
-             table(imageTable(), {}),
-             QStringLiteral("CREATE INDEX \"ImagedbCourse\" ON \"Imagedb\" (\"Hosp\", \"CourseID\")"),
-         } +
-         journalStatements(dialect) + auditTableStatements(dialect) +
-         (dialect.server ? QStringList() : fileTrailTriggers());
 }
 
 QStringList journalStatements(const Dialect& dialect) {

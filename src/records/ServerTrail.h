@@ -25,6 +25,9 @@
 
 namespace records {
 
+// The role every workstation's login is given on a server.
+inline constexpr const char* kClinicRole = "halcyra_clinic";
+
 // The schema's name in double quotes, as the statements name it: "public".
 QString quotedSchema(const QString& schema);
 

@@ -30,6 +30,7 @@
 #include "records/DataSet.h"
 #include "records/Field.h"
 #include "records/ListReader.h"
+#include "records/SchemaUpgrade.h"
 #include "records/StoreLocation.h"
 
 namespace records {
@@ -58,7 +59,7 @@ class Store : public QObject {
   ~Store() override;  // close
 
   // The connection is declared first so that it outlives the cursors that use it.
-  records::Connection connection;
+  records::Connection connection{schemaUpgrade()};
   records::DataSet patients;  // all patients, or those the filter lets through
   records::DataSet courses;   // the current patient's courses, in the order they were added
   records::DataSet photos;    // the current course's photographs, in the order they were added

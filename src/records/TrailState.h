@@ -1,20 +1,13 @@
 #pragma once
-// What a store's audit trail is like when the store is opened, and how the trail of a store made by
-// an earlier version is brought up to this one: added where there was none, its entries chained,
-// oldest first, where they had no hashes. Nothing of what earlier versions stored is lost.
+// What a store's audit trail is like when the store is opened (records/SchemaUpgrade.h finds out,
+// and brings the trail of a store made by an earlier version up to this one).
 //
-// A store file made or upgraded by this version says so in its header (PRAGMA user_version), so
-// that a trail removed from it later is told from one that never was: such a trail is never made
-// anew. On a server the trail's functions and its head stay behind when the table goes. A trail
-// that is not whole (removed, without its head or the triggers that keep it) is Damaged, and no
-// change is stored into such a store until it is mended.
+// A trail that is not whole (removed, without its head or the triggers that keep it) is Damaged,
+// and no change is stored into such a store until it is mended.
 
 #include <QString>
 
 namespace records {
-
-class StoreBackend;
-class PostgresBackend;
 
 struct TrailState {
   enum class Kind {
@@ -30,15 +23,5 @@ struct TrailState {
   bool mayUpgrade = true;  // on a server: this login owns the tables
   QString schema;          // on a server: the schema of the tables
 };
-
-TrailState inspectFileTrail(StoreBackend& file);
-TrailState inspectServerTrail(StoreBackend& server);
-
-// Adds or chains the trail of an earlier version's store file, in one transaction; a store that
-// another copy brought up meanwhile is left as it is. Throws StoreRefusal.
-void upgradeFileTrail(StoreBackend& file);
-// The same on a server, by the tables' owner; the journal's function is made safe on the way.
-// Throws StoreRefusal.
-void upgradeServerTrail(PostgresBackend& server);
 
 }  // namespace records

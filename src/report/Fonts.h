@@ -10,14 +10,9 @@
 
 #include <QString>
 
-namespace report {
+#include "report/TextStyle.h"
 
-struct TextStyle {
-  double size = 10;  // points
-  bool bold = false;
-  bool italic = false;
-  bool operator==(const TextStyle&) const = default;
-};
+namespace report {
 
 inline constexpr double kMmPerPoint = 25.4 / 72.0;
 inline constexpr double kMmPerPixel = 25.4 / 96.0;  // one report unit, 1/96 inch

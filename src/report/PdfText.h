@@ -17,7 +17,7 @@
 #include <QString>
 #include <vector>
 
-#include "report/Fonts.h"
+#include "report/TextStyle.h"
 
 namespace report::pdf_text {
 

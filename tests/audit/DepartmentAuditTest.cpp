@@ -17,6 +17,7 @@
 #include "base/Formats.h"
 #include "records/Connection.h"
 #include "records/Database.h"
+#include "records/SchemaUpgrade.h"
 #include "report/PdfSupport.h"
 #include "support/ToolRun.h"
 
@@ -36,7 +37,7 @@ class DepartmentAudit : public testing_records::StoreTest {
 
   std::optional<audit::Figures> audited(const audit::Period& period, int page = audit::kAuditPage,
                                         const audit::AuditProgress& progress = {}) {
-    records::Connection store;
+    records::Connection store{records::schemaUpgrade()};
     records::openStore(store, dirPath());
     return audit::auditStore(store, period, kThreshold, progress, page);
   }

@@ -8,6 +8,7 @@
 #include "maintenance/StoreCheck.h"
 #include "records/Connection.h"
 #include "records/Database.h"
+#include "records/SchemaUpgrade.h"
 #include "treatment/ScheduleRules.h"
 
 namespace course_fixtures {
@@ -31,7 +32,7 @@ inline treatment::TreatmentEntry visit(std::int8_t condition, float dose = 123) 
 
 // What halcyra-tool check finds in the store named by a folder or a URI.
 inline QStringList problems(const QString& store) {
-  records::Connection c;
+  records::Connection c{records::schemaUpgrade()};
   records::openStore(c, store);
   return maintenance::checkStore(c);
 }

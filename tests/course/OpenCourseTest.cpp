@@ -19,6 +19,7 @@
 #include "records/Connection.h"
 #include "records/CourseRow.h"
 #include "records/Database.h"
+#include "records/SchemaUpgrade.h"
 
 namespace {
 
@@ -443,7 +444,7 @@ TEST_F(OpenCourseTest, CompleteFollowsTheMergedRecords) {
 
 TEST_F(OpenCourseTest, EachStoredOperationLeavesAnAuditEntryAndARefusedOneNone) {
   const auto trail = [this] {
-    records::Connection c;
+    records::Connection c{records::schemaUpgrade()};
     records::openStore(c, dirPath());
     QStringList out;
     for (const records::AuditEntry& e : records::patientAudit(c, "ABC1234")) {

@@ -17,6 +17,7 @@
 #include "records/AuditTrail.h"
 #include "records/Database.h"
 #include "records/RecordsFixtures.h"
+#include "records/SchemaUpgrade.h"
 #include "support/ToolRun.h"
 
 using namespace testing_records;
@@ -281,7 +282,7 @@ TEST_F(CheckTool, AStoreInUseIsSoundWheneverItIsChecked) {
     return any;
   };
 
-  records::Connection store;
+  records::Connection store{records::schemaUpgrade()};
   records::openStore(store, dirPath());
   QStringList problems;
   int checks = 0;

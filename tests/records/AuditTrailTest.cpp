@@ -12,13 +12,14 @@
 #include "records/AuditChain.h"
 #include "records/AuditTrail.h"
 #include "records/Connection.h"
+#include "records/SchemaUpgrade.h"
 
 using namespace testing_records;
 
 namespace {
 
 std::vector<records::AuditEntry> trailOf(const QString& store, const QString& nhi) {
-  records::Connection c;
+  records::Connection c{records::schemaUpgrade()};
   records::openStore(c, store);
   return records::patientAudit(c, nhi);
 }
@@ -316,7 +317,7 @@ TEST(EarlierStore, IsGivenTheChainedTrailWithoutLosingAnEntry) {
       data.patientSurname.setString(QStringLiteral("Later"));
       data.patients.post();
     }
-    records::Connection c;
+    records::Connection c{records::schemaUpgrade()};
     records::openStore(c, store.dbDir());
     EXPECT_TRUE(c.keepsAudit());
     QStringList texts;

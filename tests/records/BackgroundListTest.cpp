@@ -11,6 +11,7 @@
 #include "records/DataError.h"
 #include "records/DataSetModel.h"
 #include "records/Schema.h"
+#include "records/SchemaUpgrade.h"
 
 using namespace testing_records;
 
@@ -123,7 +124,7 @@ TEST_F(BackgroundListTest, APatientInTheListAndInTheJournalSinceIsListedOnce) {
   // the list and among the changes since the read began.
   auto data = connectInBackground();
   ASSERT_TRUE(data->openPatientEarly(QStringLiteral("L005")));
-  records::Connection reader;
+  records::Connection reader{records::schemaUpgrade()};
   reader.open(data->connection.login());
   const records::ListSnapshot begun = records::DataSet::readList(reader, records::patientTable());
   RawStore(file()).addPatient(QStringLiteral("NEW1"), QStringLiteral("Added"));

@@ -14,6 +14,7 @@
 #include "records/DataError.h"
 #include "records/Database.h"
 #include "records/HealthFiles.h"
+#include "records/SchemaUpgrade.h"
 #include "support/FileModes.h"
 
 namespace {
@@ -40,7 +41,7 @@ TEST(HealthFiles, NewDatabaseAndItsLogAreForTheOwnerOrTheFoldersGroupOnly) {
     const Umask mask(c.umask);
 
     const QString file = records::createDatabase(dir);
-    records::Connection connection;
+    records::Connection connection{records::schemaUpgrade()};
     connection.open(file);
     connection.exec(QStringLiteral("INSERT INTO Patient (Hosp, SurN) VALUES ('ABC1234', 'Smith')"),
                     QStringLiteral("add a patient"));
@@ -60,7 +61,7 @@ TEST(HealthFiles, WhatIsDeletedIsGoneFromTheFileAndTheSchemaCannotReachOutsideIt
   const QByteArray photograph = QByteArray("PHOTOGRAPH-OF-PATIENT-P1:").repeated(2000);
   const QString note = QStringLiteral("NOTE-ABOUT-PATIENT-P1: plaque on the left elbow");
   {
-    records::Connection connection;
+    records::Connection connection{records::schemaUpgrade()};
     connection.open(file);
     static const records::ColumnDef whole{QStringLiteral("whole"), records::ColumnKind::Integer};
     for (const auto& [pragma, expected] : {std::pair{"secure_delete", 1}, std::pair{"trusted_schema", 0}}) {

@@ -19,6 +19,7 @@
 #include "records/AuditTrail.h"
 #include "records/Connection.h"
 #include "records/DataError.h"
+#include "records/SchemaUpgrade.h"
 #include "support/ToolRun.h"
 
 using namespace testing_records;
@@ -138,7 +139,7 @@ TEST(FindTool, RefusesWithAMessageWhenThereIsNoDatabase) {
 
 // Every row of every table of a store, typed by its column, patients in the order they were added.
 std::vector<QVariantList> dump(const QString& store) {
-  records::Connection c;
+  records::Connection c{records::schemaUpgrade()};
   records::openStore(c, store);
   std::vector<QVariantList> out;
   for (const records::TableDef* t :

@@ -11,6 +11,7 @@
 #include "RecordsFixtures.h"
 #include "records/AuditTrail.h"
 #include "records/Connection.h"
+#include "records/SchemaUpgrade.h"
 
 using namespace testing_records;
 
@@ -264,7 +265,7 @@ TEST_F(ServerStoreTest, AChangeMadeWithPsqlIsAuditedUnderItsLoginAndAForgedEntry
     return p.exitCode() == 0;
   };
   ASSERT_TRUE(runPsql(QStringLiteral("UPDATE \"Patient\" SET \"SurN\" = 'After' WHERE \"Hosp\" = 'PSQ0001'")));
-  records::Connection c;
+  records::Connection c{records::schemaUpgrade()};
   records::openStore(c, dirPath());
   const std::vector<records::AuditEntry> trail = records::patientAudit(c, QStringLiteral("PSQ0001"));
   ASSERT_EQ(trail.size(), 2u);
@@ -309,7 +310,7 @@ TEST_F(ServerStoreTest, EverySessionHasItsLimits) {
   };
   for (const Case& c :
        {Case{records::Patience::Interactive, "15s", "30s"}, Case{records::Patience::LongWork, "0", "10min"}}) {
-    records::Connection store;
+    records::Connection store{records::schemaUpgrade()};
     store.setPatience(c.patience);
     records::openStore(store, dirPath());
     const records::Rows shown = store.query(

@@ -26,6 +26,7 @@
 #include "records/Connection.h"
 #include "records/DataError.h"
 #include "records/Database.h"
+#include "records/SchemaUpgrade.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ int run(const CommandArgs& args) {
   }
   const QString nhi = QString::fromLocal8Bit(args[1].c_str());
   try {
-    records::Connection store;
+    records::Connection store{records::schemaUpgrade()};
     const QString dir = QString::fromLocal8Bit(args[0].c_str());
     warnAboutConnection(dir, "audit");
     records::openStore(store, dir, terminalPasswordPrompt());

@@ -25,6 +25,7 @@
 #include "records/Connection.h"
 #include "records/DataError.h"
 #include "records/Database.h"
+#include "records/SchemaUpgrade.h"
 #include "records/StoreLocation.h"
 
 namespace {
@@ -44,7 +45,7 @@ int run(const CommandArgs& args) {
   }
 
   QStringList problems;
-  records::Connection store;
+  records::Connection store{records::schemaUpgrade()};
   store.setPatience(records::Patience::LongWork);  // a department's whole store is read
   warnAboutConnection(dir, "check");
   try {

@@ -19,6 +19,7 @@
 #include "records/Connection.h"
 #include "records/DataError.h"
 #include "records/Database.h"
+#include "records/SchemaUpgrade.h"
 #include "records/StoreCopy.h"
 
 namespace {
@@ -33,7 +34,7 @@ int run(const CommandArgs& args) {
   const QString fromText = QString::fromLocal8Bit(args[0].c_str());
   const QString toText = QString::fromLocal8Bit(args[1].c_str());
   try {
-    records::Connection from, to;
+    records::Connection from{records::schemaUpgrade()}, to{records::schemaUpgrade()};
     from.setPatience(records::Patience::LongWork);
     to.setPatience(records::Patience::LongWork);
     warnAboutConnection(fromText, "copy-db");

@@ -36,6 +36,7 @@
 #include "records/Connection.h"
 #include "records/DataError.h"
 #include "records/Database.h"
+#include "records/SchemaUpgrade.h"
 #include "report/PdfWriter.h"
 
 namespace {
@@ -101,7 +102,7 @@ int run(const CommandArgs& args) {
 
   std::optional<audit::Figures> figures;
   try {
-    records::Connection store;
+    records::Connection store{records::schemaUpgrade()};
     records::openStore(store, positional[0]);
     figures = audit::auditStore(store, period, threshold);
   } catch (const records::DataError& e) {

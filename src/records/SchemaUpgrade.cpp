@@ -1,11 +1,12 @@
-#include "records/TrailState.h"
+#include "records/SchemaUpgrade.h"
 
 #include <QSet>
 
 #include "records/AuditChain.h"
-#include "records/AuditTrail.h"
-#include "records/Database.h"
+#include "records/AuditTables.h"
+#include "records/PatientSearch.h"
 #include "records/PostgresBackend.h"
+#include "records/Schema.h"
 #include "records/ServerTrail.h"
 #include "records/StoreBackend.h"
 
@@ -14,6 +15,8 @@ namespace {
 
 // Entries chained at once while an earlier version's trail is brought up.
 constexpr int kChainPage = 1000;
+// The newest audit entries verified whenever a store is opened (`halcyra-tool check` verifies all).
+constexpr int kNewestVerified = 200;
 
 QSet<QString> namesOf(const Rows& rows) {
   QSet<QString> names;
@@ -218,5 +221,64 @@ void upgradeServerTrail(PostgresBackend& server) {
     for (const QString& sql : serverRights(state.schema, QString::fromLatin1(kClinicRole))) server.script(sql);
   });
 }
+
+namespace {
+
+// Finds out what the trail is like, brings an earlier version's up where this login may, and
+// verifies the newest entries.
+void settleTrail(StoreBackend& store, TrailState& trail) {
+  auto* server = dynamic_cast<PostgresBackend*>(&store);
+  try {
+    trail = server ? inspectServerTrail(*server) : inspectFileTrail(store);
+    if (trail.kind == TrailState::Kind::Earlier && trail.mayUpgrade) {
+      // A store made by an earlier version: its trail is added, or its entries chained, now. On a
+      // server only the tables' owner may; the clinic's logins write nothing until the owner has
+      // connected once.
+      try {
+        if (server) {
+          upgradeServerTrail(*server);
+        } else {
+          upgradeFileTrail(store);
+        }
+      } catch (const StoreRefusal&) {
+        // A file that cannot take it now (read-only, busy): nothing is stored until it can.
+      }
+      trail = server ? inspectServerTrail(*server) : inspectFileTrail(store);
+    }
+    if (trail.kind == TrailState::Kind::Kept) {
+      const QStringList problems = verifyAuditChainAtOnce(
+          server != nullptr, [&store](const QString& sql) { store.execute(sql, {}); },
+          [&store](const QString& sql, const QVariantList& values, const std::vector<const ColumnDef*>& columns) {
+            return store.select(sql, values, &columns);
+          },
+          kNewestVerified);
+      if (!problems.isEmpty()) {
+        trail.kind = TrailState::Kind::Damaged;
+        trail.found = problems.front();
+      }
+    }
+  } catch (const StoreRefusal& e) {
+    // The store could not be asked: nothing is stored until it can be.
+    trail = TrailState();
+    trail.kind = TrailState::Kind::Earlier;
+    trail.found = e.text;
+  }
+}
+
+// A database made by an earlier version gets the search's indexes when its owner connects.
+void upgradeSearch(StoreBackend& store, const QString& shownName) {
+  if (auto* server = dynamic_cast<PostgresBackend*>(&store)) {
+    try {
+      upgradeServerSearch(*server);
+    } catch (const StoreRefusal& e) {
+      // Not now (another copy holds the table, a server that refuses): the list searches its own rows.
+      qWarning("The search indexes were not added to %s: %s", qPrintable(shownName), qPrintable(e.text));
+    }
+  }
+}
+
+}  // namespace
+
+StoreSettling schemaUpgrade() { return {settleTrail, upgradeSearch}; }
 
 }  // namespace records
