@@ -15,8 +15,6 @@
 
 #include "base/DateTime.h"
 #include "ui/Actions.h"
-#include "ui/BodyDiagramPanel.h"
-#include "ui/EstimatePanel.h"
 #include "ui/ObjectNames.h"
 #include "ui/WidgetMaking.h"
 #include "ui/widgets/DatePicker.h"
@@ -64,17 +62,17 @@ QLabel* heading(const QString& text, bool underline) {
 
 }  // namespace
 
-AssessmentPanel::AssessmentPanel(course::OpenCourse& course, Actions& actions, EstimatePanel& estimate,
-                                 BodyDiagramPanel& diagram, QWidget* parent)
+AssessmentPanel::AssessmentPanel(course::OpenCourse& course, Actions& actions, const PlacedWidgets& placed,
+                                 QWidget* parent)
     : QFrame(parent), course_(course), actions_(actions) {
   setObjectName(names::PanDetails);
-  buildDetails(estimate, diagram);
-  buildParticulars(estimate);
+  buildDetails(placed);
+  buildParticulars(placed);
   connectHandlers();
   setVisible(false);
 }
 
-void AssessmentPanel::buildDetails(EstimatePanel& estimate, BodyDiagramPanel& diagram) {
+void AssessmentPanel::buildDetails(const PlacedWidgets& placed) {
   auto* grid = new QGridLayout(this);
   grid->setContentsMargins(4, 4, 4, 4);
   grid->setHorizontalSpacing(10);
@@ -90,14 +88,14 @@ void AssessmentPanel::buildDetails(EstimatePanel& estimate, BodyDiagramPanel& di
       editableList(names::DBTxType, "Treatment", {"PUVA", "NB UVB - Low", "NB UVB - High", "Vitiligo UVB Low"});
   schedule_ = make::dropDown(names::ComSched, "Schedule", {"11011", "3/Week", "2/Week", "As Required"});
   int r = 0;
-  left->addWidget(make::caption("Skin Type", estimate.skinType()), r, 0);
-  left->addWidget(estimate.skinType(), r++, 1, 1, 3);
+  left->addWidget(make::caption("Skin Type", placed.skinType), r, 0);
+  left->addWidget(placed.skinType, r++, 1, 1, 3);
   left->addWidget(make::caption("Condition", condition_), r, 0);
   left->addWidget(condition_, r++, 1, 1, 3);
   left->addWidget(make::caption("Treatment", treatmentType_), r, 0);
   left->addWidget(treatmentType_, r, 1, 1, 2);
   left->addWidget(schedule_, r++, 3);
-  left->addWidget(estimate.tonesAndMed(), r++, 0, 1, 4);
+  left->addWidget(placed.tonesAndMed, r++, 0, 1, 4);
 
   assessed_ = make::datePicker(names::DateAssess, "Assessment");
   assessed_->setBlank(true);  // shows nothing until a course with a date is loaded
@@ -194,7 +192,7 @@ void AssessmentPanel::buildDetails(EstimatePanel& estimate, BodyDiagramPanel& di
   right->addWidget(duration_, 2, 1);
   right->addWidget(make::caption("Result", previousResult_), 3, 0);
   right->addWidget(previousResult_, 3, 1);
-  right->addWidget(&diagram, 4, 0, 1, 2, Qt::AlignLeft | Qt::AlignTop);
+  right->addWidget(placed.diagram, 4, 0, 1, 2, Qt::AlignLeft | Qt::AlignTop);
   right->setRowStretch(5, 1);
 
   grid->addWidget(leftBox, 0, 0);
@@ -205,7 +203,7 @@ void AssessmentPanel::buildDetails(EstimatePanel& estimate, BodyDiagramPanel& di
   grid->setColumnStretch(2, 2);
 }
 
-void AssessmentPanel::buildParticulars(EstimatePanel& estimate) {
+void AssessmentPanel::buildParticulars(const PlacedWidgets& placed) {
   particulars_ = make::panel(names::PanPhone);
   language_ = make::dropDown(names::ComboLang, "Lang",
                              {"No Voice", "Arabic", "English", "French", "German", "Spanish", "Turkish", "Slovak"});
@@ -216,10 +214,10 @@ void AssessmentPanel::buildParticulars(EstimatePanel& estimate) {
   auto* grid = new QGridLayout(particulars_);
   grid->setContentsMargins(2, 2, 2, 2);
   grid->setVerticalSpacing(2);
-  grid->addWidget(make::caption("DoB", estimate.birthDate()), 0, 0);
-  grid->addWidget(estimate.birthDate(), 0, 1);
-  grid->addWidget(make::caption("Age", estimate.age()), 0, 2);
-  grid->addWidget(estimate.age(), 0, 3);
+  grid->addWidget(make::caption("DoB", placed.birthDate), 0, 0);
+  grid->addWidget(placed.birthDate, 0, 1);
+  grid->addWidget(make::caption("Age", placed.age), 0, 2);
+  grid->addWidget(placed.age, 0, 3);
   grid->addWidget(make::caption("Lang", language_), 1, 0);
   grid->addWidget(language_, 1, 1, 1, 3);
   grid->addWidget(make::caption("Home", homePhone_), 0, 4);

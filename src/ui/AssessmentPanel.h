@@ -1,7 +1,11 @@
 #pragma once
 // The clinical assessment of the open course (the details panel) and the patient's particulars
-// (the strip beside the names): every field stored the moment it is changed or left. The panel
-// also places the estimate's widgets and the body diagram where the layout has them.
+// (the strip beside the names): every field stored the moment it is changed or left.
+//
+// A few widgets of other panels stand in this panel's grids, so that their captions line up with
+// the assessment's own: the estimate's skin type, tone panels with the MED, birth date and age,
+// and the body diagram. This panel is handed those widgets and only places them; their own panels
+// keep showing and handling them, and this one knows nothing of those panels.
 
 #include <QFrame>
 #include <array>
@@ -20,15 +24,21 @@ class QPlainTextEdit;
 namespace ui {
 
 class Actions;
-class BodyDiagramPanel;
 class DatePicker;
-class EstimatePanel;
+
+// The widgets of other panels that the assessment places (see the top of this file).
+struct PlacedWidgets {
+  QWidget* skinType;
+  QWidget* tonesAndMed;
+  QWidget* birthDate;
+  QWidget* age;
+  QWidget* diagram;
+};
 
 class AssessmentPanel : public QFrame, public CourseView {
   Q_OBJECT
  public:
-  AssessmentPanel(course::OpenCourse& course, Actions& actions, EstimatePanel& estimate, BodyDiagramPanel& diagram,
-                  QWidget* parent = nullptr);
+  AssessmentPanel(course::OpenCourse& course, Actions& actions, const PlacedWidgets& placed, QWidget* parent = nullptr);
 
   // The particulars strip: birth date, age, language, telephones.
   QFrame* particulars() const { return particulars_; }
@@ -42,8 +52,8 @@ class AssessmentPanel : public QFrame, public CourseView {
     std::function<QString()> stored;  // the column's text in the current row
     std::function<void(const QString&)> store;
   };
-  void buildDetails(EstimatePanel& estimate, BodyDiagramPanel& diagram);
-  void buildParticulars(EstimatePanel& estimate);
+  void buildDetails(const PlacedWidgets& placed);
+  void buildParticulars(const PlacedWidgets& placed);
   void connectHandlers();
   void bindText(QWidget* widget, course::PatientText field);
   void bindText(QWidget* widget, course::CourseText field);

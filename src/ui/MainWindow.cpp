@@ -173,7 +173,9 @@ QWidget* MainWindow::buildClinicalTab() {
   auto* tab = make::named(new QWidget, names::TabClinical);
   estimate_ = new EstimatePanel(course_, *actions_, this);
   diagram_ = new BodyDiagramPanel(course_, *actions_);
-  assessment_ = new AssessmentPanel(course_, *actions_, *estimate_, *diagram_);
+  assessment_ = new AssessmentPanel(
+      course_, *actions_,
+      {estimate_->skinType(), estimate_->tonesAndMed(), estimate_->birthDate(), estimate_->age(), diagram_});
   patientList_ = new PatientListPanel(course_, *actions_);
 
   // The top strip: names and NHI, the selection, and the particulars while a course is open.
