@@ -270,6 +270,45 @@ void PostgresBackend::giveUp(const QString& why) {
 }
 
 PostgresBackend::Result PostgresBackend::exchange(const std::function<int(PGconn*)>& send) {
+  submit(send);
+  return collect();
+}
+
+namespace {
+
+// Waits until the socket of `conn` is ready for `events`; false when the server stayed silent for
+// the whole wait (never, for long work). Every sign of life starts the wait anew.
+bool socketReady(const LibPq& pq, PGconn* conn, bool waitLong, short events, bool& readable) {
+  const auto deadline = std::chrono::steady_clock::now() + PostgresBackend::kAnswerWait;
+  pollfd p{pq.PQsocket(conn), events, 0};
+  for (;;) {
+    int timeout = -1;
+    if (!waitLong) {
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return false;
+      timeout = static_cast<int>(left.count());
+    }
+    const int n = ::poll(&p, 1, timeout);
+    if (n > 0) {
+      readable = (p.revents & (POLLIN | POLLERR | POLLHUP)) != 0;
+      return true;
+    }
+    if (n < 0 && errno != EINTR) {
+      readable = true;  // libpq finds the socket's fault itself
+      return true;
+    }
+  }
+}
+
+QString silentServer() {
+  return QStringLiteral("the database server did not answer for %1 seconds")
+      .arg(std::chrono::duration_cast<std::chrono::seconds>(PostgresBackend::kAnswerWait).count());
+}
+
+}  // namespace
+
+void PostgresBackend::submit(const std::function<int(PGconn*)>& send) {
   const LibPq& pq = libpq();
   if (!conn_) {
     throw StoreRefusal{QStringLiteral("the connection to the database server (%1) was lost; check the network and the "
@@ -281,47 +320,29 @@ PostgresBackend::Result PostgresBackend::exchange(const std::function<int(PGconn
     if (pq.PQstatus(conn_) == CONNECTION_BAD) giveUp(QStringLiteral("the database server could not be reached"));
     throw StoreRefusal{why};
   }
-  const bool waitLong = patience_ == Patience::LongWork;
-  const QString silent = QStringLiteral("the database server did not answer for %1 seconds")
-                             .arg(std::chrono::duration_cast<std::chrono::seconds>(kAnswerWait).count());
-  // Waits until the socket is ready for `events`; false when the server stayed silent for the
-  // whole wait. Every sign of life starts the wait anew.
-  const auto ready = [&](short events, bool& readable) {
-    const auto deadline = std::chrono::steady_clock::now() + kAnswerWait;
-    pollfd p{pq.PQsocket(conn_), events, 0};
-    for (;;) {
-      int timeout = -1;
-      if (!waitLong) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) return false;
-        timeout = static_cast<int>(left.count());
-      }
-      const int n = ::poll(&p, 1, timeout);
-      if (n > 0) {
-        readable = (p.revents & (POLLIN | POLLERR | POLLHUP)) != 0;
-        return true;
-      }
-      if (n < 0 && errno != EINTR) {
-        readable = true;  // libpq finds the socket's fault itself
-        return true;
-      }
-    }
-  };
   // What does not fit the socket's buffer at once (a photograph) is sent as the server takes it.
   for (;;) {
     const int flushed = pq.PQflush(conn_);
     if (flushed == 0) break;
     if (flushed < 0) giveUp(QStringLiteral("the statement could not be sent to the database server"));
     bool readable = false;
-    if (!ready(POLLOUT | POLLIN, readable)) giveUp(silent);
+    if (!socketReady(pq, conn_, patience_ == Patience::LongWork, POLLOUT | POLLIN, readable)) giveUp(silentServer());
     if (readable && !pq.PQconsumeInput(conn_)) giveUp(QStringLiteral("the connection to the database server broke"));
+  }
+}
+
+PostgresBackend::Result PostgresBackend::collect() {
+  const LibPq& pq = libpq();
+  if (!conn_) {
+    throw StoreRefusal{QStringLiteral("the connection to the database server (%1) was lost; check the network and the "
+                                      "server: the next action connects again")
+                           .arg(server_)};
   }
   ResultPtr kept;
   for (;;) {
     while (pq.PQisBusy(conn_)) {
       bool readable = false;
-      if (!ready(POLLIN, readable)) giveUp(silent);
+      if (!socketReady(pq, conn_, patience_ == Patience::LongWork, POLLIN, readable)) giveUp(silentServer());
       if (!pq.PQconsumeInput(conn_)) {
         if (pq.PQstatus(conn_) == CONNECTION_BAD) giveUp(QStringLiteral("the connection to the database server broke"));
         break;
@@ -444,19 +465,33 @@ void PostgresBackend::scanPages(const QString& sql, int page, const std::functio
   // none is open) reads them all from one snapshot.
   const bool own = conn_ && libpq().PQtransactionStatus(conn_) == PQTRANS_IDLE;
   if (own) script(QStringLiteral("BEGIN READ ONLY ISOLATION LEVEL REPEATABLE READ"));
+  bool asked = false;  // a page asked for and not yet collected
   try {
     script(QStringLiteral("DECLARE halcyra_scan NO SCROLL CURSOR FOR ") + sql);
     const QByteArray fetch = "FETCH " + QByteArray::number(page) + " FROM halcyra_scan";
-    for (;;) {
-      Result r = exchange([&](PGconn* c) {
+    const auto askForPage = [&] {
+      submit([&](PGconn* c) {
         return libpq().PQsendQueryParams(c, fetch.constData(), 0, nullptr, nullptr, nullptr, nullptr, 1);
       });
+      asked = true;
+    };
+    askForPage();
+    for (;;) {
+      asked = false;
+      Result r = collect();
       if (libpq().PQntuples(r.result.get()) == 0) break;
+      askForPage();
       each(r);
     }
     script(QStringLiteral("CLOSE halcyra_scan"));
     if (own) script(QStringLiteral("COMMIT"));
   } catch (...) {
+    try {
+      // A page still on its way is taken in first: nothing else can be sent before it is.
+      if (asked) collect();
+    } catch (const StoreRefusal&) {
+      // The rollback below says what is left of the connection.
+    }
     try {
       script(own ? QStringLiteral("ROLLBACK") : QStringLiteral("CLOSE halcyra_scan"));
     } catch (const StoreRefusal&) {

@@ -83,12 +83,17 @@ class PostgresBackend : public StoreBackend {
   struct Result;
   Result run(const QString& sql, const QVariantList& values);
   Rows rowsOf(const Result& result, const std::vector<const ColumnDef*>* columns);
-  // Runs `sql` under a cursor and hands each page of its answer to `each`.
+  // Runs `sql` under a cursor and hands each page of its answer to `each`; the server is asked for
+  // the next page before `each` takes in the current one, so that the two work at the same time.
   void scanPages(const QString& sql, int page, const std::function<void(const Result&)>& each);
   // Sends with `send` (a PQsend... call) and waits for every result of it, at most kAnswerWait
   // (none for long work) for each piece of the answer; returns the last result, or the first that
   // failed. A connection that does not answer in time is closed and counts as lost.
   Result exchange(const std::function<int(pg_conn*)>& send);
+  // The two halves of exchange(), for a caller that works while the server answers: submit()
+  // sends, collect() waits for the answer. Nothing else may be sent in between.
+  void submit(const std::function<int(pg_conn*)>& send);
+  Result collect();
   [[noreturn]] void giveUp(const QString& why);
 
   pg_conn* conn_ = nullptr;
