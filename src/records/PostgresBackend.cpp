@@ -308,13 +308,17 @@ QString silentServer() {
 
 }  // namespace
 
-void PostgresBackend::submit(const std::function<int(PGconn*)>& send) {
-  const LibPq& pq = libpq();
+void PostgresBackend::requireConnection() const {
   if (!conn_) {
     throw StoreRefusal{QStringLiteral("the connection to the database server (%1) was lost; check the network and the "
                                       "server: the next action connects again")
                            .arg(server_)};
   }
+}
+
+void PostgresBackend::submit(const std::function<int(PGconn*)>& send) {
+  const LibPq& pq = libpq();
+  requireConnection();
   if (!send(conn_)) {
     const QString why = describeResult(nullptr, conn_);
     if (pq.PQstatus(conn_) == CONNECTION_BAD) giveUp(QStringLiteral("the database server could not be reached"));
@@ -333,11 +337,7 @@ void PostgresBackend::submit(const std::function<int(PGconn*)>& send) {
 
 PostgresBackend::Result PostgresBackend::collect() {
   const LibPq& pq = libpq();
-  if (!conn_) {
-    throw StoreRefusal{QStringLiteral("the connection to the database server (%1) was lost; check the network and the "
-                                      "server: the next action connects again")
-                           .arg(server_)};
-  }
+  requireConnection();
   ResultPtr kept;
   for (;;) {
     while (pq.PQisBusy(conn_)) {

@@ -94,6 +94,8 @@ class PostgresBackend : public StoreBackend {
   // sends, collect() waits for the answer. Nothing else may be sent in between.
   void submit(const std::function<int(pg_conn*)>& send);
   Result collect();
+  // Refuses when the connection was lost (given up after a fault): the next action connects again.
+  void requireConnection() const;
   [[noreturn]] void giveUp(const QString& why);
 
   pg_conn* conn_ = nullptr;

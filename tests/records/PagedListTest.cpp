@@ -154,4 +154,36 @@ TEST_F(PagedListTest, RowsMatchTheStoreAfterAnotherCopyWroteAndAfterList) {
   EXPECT_EQ(data->patientSurname.asString(), QStringLiteral("Own"));
 }
 
+// A long read whose reader stops part-way (as a module closed while its list is read stops it)
+// leaves the connection as it was: the next statement runs, and a read again hands over every row.
+// On a server the next page has already been asked for when a row is handed on, so its answer must
+// be taken in before anything else is sent.
+TEST_F(PagedListTest, AReadStoppedPartWayLeavesTheConnectionReady) {
+  auto data = connect();
+  records::Connection& connection = data->connection;
+  const records::ColumnDef hosp{QStringLiteral("Hosp"), records::ColumnKind::Text, 20};
+  const QString sql = quoteNames(QStringLiteral("SELECT Hosp FROM Patient ORDER BY Hosp"));
+  struct Stopped {};
+  for (const int stopAt : {0, 63, 64, kPatients - 1}) {
+    SCOPED_TRACE(stopAt);
+    int seen = 0;
+    EXPECT_THROW(connection.scanViews(
+                     sql, {&hosp}, 64,
+                     [&](const records::ValueView*) {
+                       if (seen++ == stopAt) throw Stopped{};
+                     },
+                     QStringLiteral("read the patients")),
+                 Stopped);
+    const records::Rows count = connection.query(quoteNames(QStringLiteral("SELECT COUNT(*) FROM Patient")), {},
+                                                 QStringLiteral("count the patients"));
+    ASSERT_EQ(count.size(), 1u);
+    EXPECT_EQ(count.front()[0].toInt(), kPatients);
+  }
+  int all = 0;
+  connection.scanViews(
+      sql, {&hosp}, 64, [&](const records::ValueView* row) { all += row[0].kind == records::ValueView::Text; },
+      QStringLiteral("read the patients"));
+  EXPECT_EQ(all, kPatients);
+}
+
 }  // namespace
